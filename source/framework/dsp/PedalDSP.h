@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+/** The sound of one pedal, driven by the generic processor.
+
+    For every processed block the processor calls setParameter once for each index of the
+    descriptor's parameter list (in ascending order) and then process. Everything here runs on
+    the audio thread except construction, prepare and destruction; implementations must not
+    allocate, lock or wait in setParameter and process.
+*/
+class PedalDSP
+{
+public:
+    virtual ~PedalDSP() = default;
+
+    /** Sizes the audio buffers, clears all running state and makes the next block jump to the
+        current settings without ramps. May allocate. */
+    virtual void prepare (double sampleRate) = 0;
+
+    /** Stores the raw value of parameter @p index (choice index, 0/1 or 0..1); unknown indices are
+        ignored. Derived work belongs in process. */
+    virtual void setParameter (int index, float value) = 0;
+
+    /** Processes the block in place. Channels the pedal does not handle pass unchanged. */
+    virtual void process (juce::AudioBuffer<float>& buffer) = 0;
+
+    /** Latency that the processor reports to the host, in samples. */
+    virtual int getLatencySamples() const { return 0; }
+};

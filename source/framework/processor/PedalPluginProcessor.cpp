@@ -1,0 +1,92 @@
+#include "framework/processor/PedalPluginProcessor.h"
+
+#include "framework/descriptor/ParameterLayout.h"
+
+namespace
+{
+// The footswitch counts as on from exactly half-way up.
+constexpr float footSwitchThreshold = 0.5f;
+} // namespace
+
+PedalPluginProcessor::PedalPluginProcessor (PedalDescriptor descriptorToUse)
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      valueTreeState (*this, nullptr, stateType, createParameterLayout (descriptorToUse)),
+      descriptor (descriptorToUse),
+      dsp (descriptor.createDSP())   // an empty factory throws std::bad_function_call
+{
+    rawParameterValues.reserve (descriptor.parameters.size());
+
+    for (const auto& spec : descriptor.parameters)
+        rawParameterValues.push_back (valueTreeState.getRawParameterValue (spec.id));
+
+    if (descriptor.bypassParamId.isNotEmpty())
+        bypassValue = valueTreeState.getRawParameterValue (descriptor.bypassParamId);
+}
+
+PedalPluginProcessor::~PedalPluginProcessor() = default;
+
+const juce::String PedalPluginProcessor::getName() const { return descriptor.name; }
+
+void PedalPluginProcessor::prepareToPlay (double sampleRate, int)
+{
+    dsp->prepare (sampleRate);
+
+    const auto latency = dsp->getLatencySamples();
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void PedalPluginProcessor::releaseResources() {}
+
+void PedalPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, buffer.getNumSamples());
+
+    const bool effectOn = bypassValue == nullptr
+                          || bypassValue->load (std::memory_order_relaxed) >= footSwitchThreshold;
+
+    if (! effectOn)
+        return;
+
+    for (size_t index = 0; index < rawParameterValues.size(); ++index)
+        dsp->setParameter (static_cast<int> (index), rawParameterValues[index]->load (std::memory_order_relaxed));
+
+    dsp->process (buffer);
+}
+
+double PedalPluginProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PedalPluginProcessor::acceptsMidi() const { return false; }
+bool PedalPluginProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* PedalPluginProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool PedalPluginProcessor::hasEditor() const { return true; }
+
+int PedalPluginProcessor::getNumPrograms() { return 1; }
+int PedalPluginProcessor::getCurrentProgram() { return 0; }
+void PedalPluginProcessor::setCurrentProgram (int) {}
+const juce::String PedalPluginProcessor::getProgramName (int) { return {}; }
+void PedalPluginProcessor::changeProgramName (int, const juce::String&) {}
+
+bool PedalPluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto input = layouts.getMainInputChannelSet();
+    const auto output = layouts.getMainOutputChannelSet();
+
+    if (input != output)
+        return false;
+
+    if (descriptor.stereoOnly)
+        return output == juce::AudioChannelSet::stereo();
+
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
