@@ -22,5 +22,8 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
+bench: build
+	$(BUILD_DIR)/bench/ferrolume_bench --benchmark_counters_tabular=true
+
 clean:
 	rm -rf $(BUILD_DIR)

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "pedals/tessary/TessaryDSP.h"
+
+#include <functional>
+#include <vector>
+
+/** Settings by name, as raw parameter values, for driving the engine in tests. */
+struct EngineSettings
+{
+    float steps = 2.0f, rate = 0.5f, depth = 0.5f, pattern = 0.5f, mix = 0.5f, mode = 1.0f;
+
+    void applyTo (TessaryDSP& dsp) const
+    {
+        const float values[] = { steps, rate, depth, pattern, mix, mode, 1.0f };
+        for (int i = 0; i < 7; ++i)
+            dsp.setParameter (i, values[i]);
+    }
+};
+
+/** A reproducible test signal: white noise in -amplitude..amplitude, one stream per channel. */
+inline juce::AudioBuffer<float> noiseBuffer (int channels, int samples, float amplitude = 1.0f, juce::int64 seed = 1)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+/** Processes @p input in blocks of @p blockSize, calling @p beforeBlock (block start) first. */
+inline juce::AudioBuffer<float> render (TessaryDSP& dsp, const juce::AudioBuffer<float>& input, int blockSize,
+                                        const std::function<void (int)>& beforeBlock = {})
+{
+    auto output = input;
+    for (int start = 0; start < output.getNumSamples(); start += blockSize)
+    {
+        const auto n = std::min (blockSize, output.getNumSamples() - start);
+        if (beforeBlock)
+            beforeBlock (start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
+        dsp.process (block);
+    }
+    return output;
+}
+
+inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+            return false;
+    return true;
+}
