@@ -1,6 +1,7 @@
 #include "framework/processor/PedalPluginProcessor.h"
 
 #include "framework/descriptor/ParameterLayout.h"
+#include "framework/editor/PedalPluginEditor.h"
 
 namespace
 {
@@ -66,7 +67,7 @@ bool PedalPluginProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* PedalPluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PedalPluginEditor (*this);
 }
 
 bool PedalPluginProcessor::hasEditor() const { return true; }

@@ -1,0 +1,240 @@
+#include "framework/editor/PedalSkinComponent.h"
+
+namespace
+{
+// The footswitch counts as on from exactly half-way up.
+constexpr float footSwitchThreshold = 0.5f;
+
+// The LED-off glow keeps its full colour out to this fraction of its radius, then fades out.
+constexpr double glowSolidFraction = 0.65;
+
+// Lens radius as a fraction of the glow radius when the descriptor gives none.
+constexpr float defaultLensFraction = 0.58f;
+
+// Ring around the lens: thickness as a fraction of the lens radius, never below one pixel.
+constexpr float ringThicknessFraction = 0.12f;
+constexpr float minimumRingThickness = 1.0f;
+constexpr float ringDarkening = 0.6f;
+
+/** Maps skin coordinates to component coordinates. Each integer difference is taken first and
+    converted to float; everything after that is single precision, in the order written. */
+struct SkinMapping
+{
+    SkinRectangle crop;
+    float scale;
+
+    float x (int skinX) const noexcept { return static_cast<float> (skinX - crop.x) * scale; }
+    float y (int skinY) const noexcept { return static_cast<float> (skinY - crop.y) * scale; }
+    float length (int skinLength) const noexcept { return static_cast<float> (skinLength) * scale; }
+
+    /** The integer square of side 2 x radius centred on (centreX, centreY). */
+    juce::Rectangle<int> centredSquare (int centreX, int centreY, int radius) const noexcept
+    {
+        const auto r = static_cast<float> (radius);
+        const auto side = juce::roundToInt ((r + r) * scale);
+
+        return { juce::roundToInt (x (centreX) - r * scale),
+                 juce::roundToInt (y (centreY) - r * scale),
+                 side,
+                 side };
+    }
+
+    /** The integer rectangle with its top-left corner at (left, top). */
+    juce::Rectangle<int> rectangle (int left, int top, int width, int height) const noexcept
+    {
+        return { juce::roundToInt (x (left)),
+                 juce::roundToInt (y (top)),
+                 juce::roundToInt (length (width)),
+                 juce::roundToInt (length (height)) };
+    }
+};
+} // namespace
+
+PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
+                                        juce::AudioProcessorValueTreeState& state,
+                                        const juce::String& idPrefix)
+    : descriptor (descriptorToUse),
+      valueTreeState (state),
+      parameterIdPrefix (idPrefix),
+      skinImage (juce::ImageCache::getFromMemory (descriptor.skinImageData, descriptor.skinImageSize))
+{
+    const auto r = descriptor.knobRadius;
+
+    for (const auto& spec : descriptor.knobs)
+    {
+        // A sub-image sharing the skin's pixels, cut down to the image where it reaches past it.
+        auto picture = skinImage.getClippedImage ({ spec.x - r, spec.y - r, 2 * r, 2 * r });
+
+        auto* knob = knobSprites.add (new KnobSprite (std::move (picture), spec.sweepDegrees, spec.offsetDegrees));
+        addAndMakeVisible (knob);
+
+        // Without a parameter of this id the attachment binds nothing and the knob stays free.
+        const auto fullId = getFullParameterId (spec.paramId);
+        knobAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, fullId, *knob));
+
+        if (auto* parameter = valueTreeState.getParameter (fullId))
+            knob->setDoubleClickReturnValue (true, knob->proportionOfLengthToValue (parameter->getDefaultValue()));
+    }
+
+    for (const auto& spec : descriptor.footSwitches)
+    {
+        auto* area = footSwitchAreas.add (new FootSwitchArea());
+
+        area->onClick = [this, fullId = getFullParameterId (spec.paramId)]
+        {
+            if (auto* parameter = valueTreeState.getParameter (fullId))
+                toggleFootSwitchParameter (*parameter);
+        };
+
+        addAndMakeVisible (area);
+    }
+
+    for (const auto& spec : descriptor.modeSwitches)
+    {
+        leverImages.push_back (juce::ImageCache::getFromMemory (spec.spriteImageData, spec.spriteImageSize));
+
+        auto* area = modeSwitchAreas.add (new ModeSwitchArea());
+        area->numPositions = spec.numPositions;
+
+        area->onSelect = [this, fullId = getFullParameterId (spec.paramId)] (int position)
+        {
+            if (auto* parameter = valueTreeState.getParameter (fullId))
+                selectLeverPosition (*parameter, position);
+        };
+
+        addAndMakeVisible (area);
+    }
+
+    startTimer (refreshIntervalMs);
+}
+
+PedalSkinComponent::~PedalSkinComponent() = default;
+
+float PedalSkinComponent::getSkinScale() const noexcept
+{
+    return static_cast<float> (getWidth()) / static_cast<float> (descriptor.skinCrop.width);
+}
+
+juce::String PedalSkinComponent::getFullParameterId (const juce::String& paramId) const
+{
+    return parameterIdPrefix + paramId;
+}
+
+void PedalSkinComponent::resized()
+{
+    const SkinMapping mapping { descriptor.skinCrop, getSkinScale() };
+
+    for (size_t i = 0; i < descriptor.knobs.size(); ++i)
+    {
+        const auto& spec = descriptor.knobs[i];
+        knobSprites.getUnchecked (static_cast<int> (i))
+            ->setBounds (mapping.centredSquare (spec.x, spec.y, descriptor.knobRadius));
+    }
+
+    for (size_t i = 0; i < descriptor.footSwitches.size(); ++i)
+    {
+        const auto& spec = descriptor.footSwitches[i];
+        footSwitchAreas.getUnchecked (static_cast<int> (i))
+            ->setBounds (mapping.centredSquare (spec.x, spec.y, spec.radius));
+    }
+
+    for (size_t i = 0; i < descriptor.modeSwitches.size(); ++i)
+    {
+        const auto& spec = descriptor.modeSwitches[i];
+        modeSwitchAreas.getUnchecked (static_cast<int> (i))
+            ->setBounds (mapping.rectangle (spec.x, spec.y, spec.width, spec.height));
+    }
+}
+
+juce::Rectangle<int> PedalSkinComponent::getLeverFrameBounds (size_t leverIndex) const
+{
+    const SkinMapping mapping { descriptor.skinCrop, getSkinScale() };
+    const auto& spec = descriptor.modeSwitches.at (leverIndex);
+
+    return mapping.rectangle (spec.spriteX, spec.spriteY, spec.frameWidth, spec.frameHeight);
+}
+
+void PedalSkinComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+    const auto& crop = descriptor.skinCrop;
+    g.drawImage (skinImage, 0, 0, getWidth(), getHeight(), crop.x, crop.y, crop.width, crop.height);
+
+    const auto scale = getSkinScale();
+
+    for (const auto& spec : descriptor.footSwitches)
+        paintUnlitLed (g, spec, scale);
+
+    for (size_t i = 0; i < descriptor.modeSwitches.size(); ++i)
+        paintLeverFrame (g, i);
+}
+
+void PedalSkinComponent::paintUnlitLed (juce::Graphics& g, const FootSwitchSpec& spec, float scale) const
+{
+    const auto* value = valueTreeState.getRawParameterValue (getFullParameterId (spec.paramId));
+
+    // The photograph shows the LED lit.
+    if (value == nullptr || value->load() >= footSwitchThreshold)
+        return;
+
+    // The LED's colours must not leak into what is drawn after it (image opacity follows them).
+    const juce::Graphics::ScopedSaveState savedState (g);
+
+    const SkinMapping mapping { descriptor.skinCrop, scale };
+    const auto cx = mapping.x (spec.ledX);
+    const auto cy = mapping.y (spec.ledY);
+    const auto glowRadius = mapping.length (spec.ledRadius);
+
+    const juce::Colour glowColour (spec.ledGlowColour);
+    juce::ColourGradient glow (glowColour, cx, cy, glowColour.withAlpha (static_cast<juce::uint8> (0)), cx + glowRadius, cy, true);
+    glow.addColour (glowSolidFraction, glowColour);
+
+    g.setGradientFill (glow);
+    g.fillEllipse (cx - glowRadius, cy - glowRadius, glowRadius * 2.0f, glowRadius * 2.0f);
+
+    const juce::Colour lensColour (spec.ledLensColour);
+
+    if (lensColour.getAlpha() == 0)
+        return;
+
+    const auto lensRadius = spec.ledLensRadius > 0 ? mapping.length (spec.ledLensRadius)
+                                                   : glowRadius * defaultLensFraction;
+    const juce::Rectangle<float> lens (cx - lensRadius, cy - lensRadius, lensRadius * 2.0f, lensRadius * 2.0f);
+
+    g.setColour (lensColour);
+    g.fillEllipse (lens);
+
+    g.setColour (lensColour.darker (ringDarkening));
+    g.drawEllipse (lens, juce::jmax (lensRadius * ringThicknessFraction, minimumRingThickness));
+}
+
+void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, size_t leverIndex) const
+{
+    const auto& spec = descriptor.modeSwitches[leverIndex];
+    const auto& sprite = leverImages[leverIndex];
+    const auto* value = valueTreeState.getRawParameterValue (getFullParameterId (spec.paramId));
+
+    if (sprite.isNull() || value == nullptr)
+        return;
+
+    // The raw value is the choice index; frames are stacked top to bottom in position order.
+    auto frame = juce::roundToInt (value->load());
+
+    if (frame < 0)
+        frame = 0;
+    else
+        frame = juce::jmin (frame, spec.numPositions - 1);
+
+    const auto destination = getLeverFrameBounds (leverIndex);
+
+    g.drawImage (sprite,
+                 destination.getX(), destination.getY(), destination.getWidth(), destination.getHeight(),
+                 0, frame * spec.frameHeight, spec.frameWidth, spec.frameHeight);
+}
+
+void PedalSkinComponent::timerCallback()
+{
+    repaint();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "framework/controls/FootSwitchArea.h"
+#include "framework/controls/KnobSprite.h"
+#include "framework/controls/ModeSwitchArea.h"
+#include "framework/descriptor/PedalDescriptor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+/** The visible face of a pedal: the skin photograph scaled to the component's width, one control
+    over each knob, footswitch and lever of the descriptor, and the two parts of the picture that
+    follow parameter values, the unlit LED and the lever frame, repainted every 50 ms.
+
+    Skin coordinates map to component pixels by the skin scale, component width / crop width;
+    the component's height is not used, so a size off the crop's aspect ratio stretches only the
+    photograph. */
+class PedalSkinComponent : public juce::Component,
+                           public juce::Timer
+{
+public:
+    /** idPrefix is put in front of every control's paramId to form the parameter id. */
+    PedalSkinComponent (const PedalDescriptor& descriptorToUse,
+                        juce::AudioProcessorValueTreeState& state,
+                        const juce::String& idPrefix);
+    ~PedalSkinComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    /** Where lever leverIndex's frame is drawn at the current width, in component pixels. */
+    juce::Rectangle<int> getLeverFrameBounds (size_t leverIndex) const;
+
+    /** The period of the repaint that lets the LED and the levers follow their parameters. */
+    static constexpr int refreshIntervalMs = 50;
+
+private:
+    float getSkinScale() const noexcept;
+    juce::String getFullParameterId (const juce::String& paramId) const;
+    void paintUnlitLed (juce::Graphics& g, const FootSwitchSpec& spec, float scale) const;
+    void paintLeverFrame (juce::Graphics& g, size_t leverIndex) const;
+
+    const PedalDescriptor descriptor;
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    const juce::String parameterIdPrefix;
+    juce::Image skinImage;
+
+    // Destroyed in reverse order: the attachments go before the knobs they are bound to.
+    juce::OwnedArray<KnobSprite> knobSprites;
+    std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> knobAttachments;
+    juce::OwnedArray<FootSwitchArea> footSwitchAreas;
+    juce::OwnedArray<ModeSwitchArea> modeSwitchAreas;
+    std::vector<juce::Image> leverImages;   // null where a sprite does not decode
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalSkinComponent)
+};

@@ -1,0 +1,262 @@
+// The module's VST3 entry point. The plug-in client's own factory (compiled under the name
+// JuceGetPluginFactory) supplies the audio component and the edit controller; this factory wraps
+// it so that every GetPluginFactory call hands out a new factory object, and adds the
+// compatibility class that tells hosts which older plug-in classes this one replaces.
+//
+// Everything here is generic: names, codes and version come from the plug-in target's settings.
+
+#undef GetPluginFactory
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/vsttypes.h>
+
+#include <atomic>
+#include <cstring>
+
+using namespace Steinberg;
+
+extern "C" IPluginFactory* PLUGIN_API JuceGetPluginFactory();
+
+namespace
+{
+//==============================================================================
+/** Asked for its compatibility information, a class writes a JSON array of the plug-in classes
+    that it replaces. */
+class IPluginCompatibility : public FUnknown
+{
+public:
+    virtual tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) = 0;
+    static const FUID iid;
+};
+
+DECLARE_CLASS_IID (IPluginCompatibility, 0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6)
+DEF_CLASS_IID (IPluginCompatibility)
+
+constexpr const char* compatibilityCategory = "Plugin Compatibility Class";
+constexpr int32 numAdapterClasses = 2;   // the audio component and the edit controller
+
+const TUID compatibilityClassId = INLINE_UID (0xABCDEF01, 0xC0DEF00D, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
+
+template <typename Interface>
+bool queryFor (FUnknown& object, const TUID requested, void** result)
+{
+    if (FUnknownPrivate::iidEqual (requested, Interface::iid))
+    {
+        object.addRef();
+        *result = static_cast<Interface*> (&object);
+        return true;
+    }
+    return false;
+}
+
+void copyText (char8* destination, const char* text, size_t size)
+{
+    std::memset (destination, 0, size);
+    std::strncpy (destination, text, size - 1);
+}
+
+void copyText (char16* destination, const char* text, size_t size)
+{
+    std::memset (destination, 0, size * sizeof (char16));
+    for (size_t i = 0; i + 1 < size && text[i] != 0; ++i)
+        destination[i] = static_cast<char16> (static_cast<unsigned char> (text[i]));
+}
+
+/** Reference counting shared by the objects below; each starts with one reference. */
+template <typename Base>
+class RefCounted : public Base
+{
+public:
+    uint32 PLUGIN_API addRef() override { return ++refCount; }
+
+    uint32 PLUGIN_API release() override
+    {
+        const auto remaining = --refCount;
+        if (remaining == 0)
+            delete this;
+        return remaining;
+    }
+
+protected:
+    virtual ~RefCounted() = default;
+
+private:
+    std::atomic<uint32> refCount { 1 };
+};
+
+//==============================================================================
+class CompatibilityInfo final : public RefCounted<IPluginCompatibility>
+{
+public:
+    tresult PLUGIN_API queryInterface (const TUID requested, void** result) override
+    {
+        if (result == nullptr)
+            return kInvalidArgument;
+
+        if (queryFor<IPluginCompatibility> (*this, requested, result) || queryFor<FUnknown> (*this, requested, result))
+            return kResultOk;
+
+        *result = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) override
+    {
+        if (stream == nullptr)
+            return kInvalidArgument;
+
+        // This plug-in replaces no older classes.
+        char json[] = "[]";
+        int32 written = 0;
+        return stream->write (json, 2, &written) == kResultOk && written == 2 ? kResultOk : kResultFalse;
+    }
+};
+
+//==============================================================================
+class ModuleFactory final : public RefCounted<IPluginFactory3>
+{
+public:
+    explicit ModuleFactory (IPluginFactory* adapterFactory)
+    {
+        if (adapterFactory != nullptr)
+        {
+            void* queried = nullptr;
+            if (adapterFactory->queryInterface (IPluginFactory3::iid, &queried) == kResultOk)
+                adapter = static_cast<IPluginFactory3*> (queried);
+            adapterFactory->release();
+        }
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID requested, void** result) override
+    {
+        if (result == nullptr)
+            return kInvalidArgument;
+
+        if (queryFor<IPluginFactory3> (*this, requested, result) || queryFor<IPluginFactory2> (*this, requested, result)
+            || queryFor<IPluginFactory> (*this, requested, result) || queryFor<FUnknown> (*this, requested, result))
+            return kResultOk;
+
+        *result = nullptr;
+        return kNoInterface;
+    }
+
+    tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override
+    {
+        if (info == nullptr)
+            return kInvalidArgument;
+
+        copyText (info->vendor, JucePlugin_Manufacturer, PFactoryInfo::kNameSize);
+        copyText (info->url, JucePlugin_ManufacturerWebsite, PFactoryInfo::kURLSize);
+        copyText (info->email, JucePlugin_ManufacturerEmail, PFactoryInfo::kEmailSize);
+        info->flags = PFactoryInfo::kUnicode;
+        return kResultOk;
+    }
+
+    int32 PLUGIN_API countClasses() override { return adapter != nullptr ? numAdapterClasses + 1 : 0; }
+
+    tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
+    {
+        if (info == nullptr || adapter == nullptr)
+            return kInvalidArgument;
+
+        if (index < numAdapterClasses)
+            return adapter->getClassInfo (index, info);
+
+        if (index != numAdapterClasses)
+            return kInvalidArgument;
+
+        std::memset (info, 0, sizeof (*info));
+        std::memcpy (info->cid, compatibilityClassId, sizeof (TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        copyText (info->category, compatibilityCategory, PClassInfo::kCategorySize);
+        copyText (info->name, JucePlugin_Name, PClassInfo::kNameSize);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
+    {
+        if (info == nullptr || adapter == nullptr)
+            return kInvalidArgument;
+
+        if (index < numAdapterClasses)
+            return adapter->getClassInfo2 (index, info);
+
+        if (index != numAdapterClasses)
+            return kInvalidArgument;
+
+        std::memset (info, 0, sizeof (*info));
+        std::memcpy (info->cid, compatibilityClassId, sizeof (TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        copyText (info->category, compatibilityCategory, PClassInfo::kCategorySize);
+        copyText (info->name, JucePlugin_Name, PClassInfo::kNameSize);
+        info->classFlags = 0;
+        copyText (info->vendor, JucePlugin_Manufacturer, PClassInfo2::kVendorSize);
+        copyText (info->version, JucePlugin_VersionString, PClassInfo2::kVersionSize);
+        copyText (info->sdkVersion, kVstVersionString, PClassInfo2::kVersionSize);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
+    {
+        if (info == nullptr || adapter == nullptr)
+            return kInvalidArgument;
+
+        if (index < numAdapterClasses)
+            return adapter->getClassInfoUnicode (index, info);
+
+        if (index != numAdapterClasses)
+            return kInvalidArgument;
+
+        std::memset (info, 0, sizeof (*info));
+        std::memcpy (info->cid, compatibilityClassId, sizeof (TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        copyText (info->category, compatibilityCategory, PClassInfo::kCategorySize);
+        copyText (info->name, JucePlugin_Name, PClassInfo::kNameSize);
+        info->classFlags = 0;
+        copyText (info->vendor, JucePlugin_Manufacturer, PClassInfo2::kVendorSize);
+        copyText (info->version, JucePlugin_VersionString, PClassInfo2::kVersionSize);
+        copyText (info->sdkVersion, kVstVersionString, PClassInfo2::kVersionSize);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (FIDString classId, FIDString interfaceId, void** result) override
+    {
+        if (result == nullptr || classId == nullptr || interfaceId == nullptr)
+            return kInvalidArgument;
+
+        *result = nullptr;
+
+        if (! FUnknownPrivate::iidEqual (classId, compatibilityClassId))
+            return adapter != nullptr ? adapter->createInstance (classId, interfaceId, result) : kNoInterface;
+
+        auto* object = new CompatibilityInfo();
+        const auto outcome = object->queryInterface (interfaceId, result);
+        object->release();
+        return outcome;
+    }
+
+    tresult PLUGIN_API setHostContext (FUnknown* context) override
+    {
+        return adapter != nullptr ? adapter->setHostContext (context) : kNotImplemented;
+    }
+
+private:
+    ~ModuleFactory() override
+    {
+        if (adapter != nullptr)
+            adapter->release();
+    }
+
+    IPluginFactory3* adapter = nullptr;
+};
+} // namespace
+
+//==============================================================================
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory();
+
+extern "C" SMTG_EXPORT_SYMBOL IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    return new ModuleFactory (JuceGetPluginFactory());
+}

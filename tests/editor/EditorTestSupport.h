@@ -1,0 +1,117 @@
+#pragma once
+
+#include "framework/editor/PedalPluginEditor.h"
+#include "framework/editor/PedalSkinComponent.h"
+#include "framework/processor/PedalPluginProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+/** A small synthetic pedal whose skin is drawn in code, shown at scale 1 when the component is
+    as wide as the crop (320 pixels). All positions are skin pixels. */
+namespace skinFixture
+{
+constexpr int skinWidth = 360, skinHeight = 280;
+constexpr SkinRectangle crop { 20, 10, 320, 260 };
+constexpr int knobRadius = 30;
+constexpr int stepsX = 80, stepsY = 60;      // knob 0, "steps": 96 degrees, offset 7
+constexpr int rateX = 160, rateY = 60;       // knob 1, "rate": 300 degrees, offset 0
+constexpr int footX = 180, footY = 230, footRadius = 25;
+constexpr int ledX = 180, ledY = 170, ledRadius = 40, ledLensRadius = 20;
+constexpr int litLedRadius = 38;             // the bright disc the skin shows under the LED
+constexpr juce::uint32 ledGlowColour = 0xff2a1a0a;
+constexpr juce::uint32 ledLensColour = 0xff3a2206;
+constexpr juce::uint32 litLedColour = 0xfff0d060;
+constexpr int leverX = 250, leverY = 120, leverWidth = 60, leverHeight = 90;
+constexpr int spriteX = 250, spriteY = 115, frameWidth = 30, frameHeight = 40;
+constexpr juce::uint32 frameColours[] = { 0xffff0000, 0xff00ff00, 0xff0000ff };
+
+/** The skin as drawn, before PNG encoding. */
+const juce::Image& skinImage();
+
+/** The knob photograph: a smooth ramp with no rotational symmetry, indexed from the knob
+    square's top-left pixel. */
+juce::Colour knobPictureColour (float u, float v);
+
+/** PNG files in static storage: the image cache keys decoded images by their address. */
+const juce::MemoryBlock& skinPng();
+const juce::MemoryBlock& leverPng();
+const juce::MemoryBlock& undecodablePng();
+
+/** The seven-parameter test pedal with this skin, two knobs, a footswitch and a lever. */
+PedalDescriptor makeDescriptor();
+} // namespace skinFixture
+
+/** Runs the message loop for about the given time, as a host's event loop would. */
+void runMessageLoopFor (int milliseconds);
+
+/** An editor opened on a processor the way a plug-in client does, closed again on destruction. */
+class OpenEditor
+{
+public:
+    explicit OpenEditor (PedalPluginProcessor& processorToEdit);
+    ~OpenEditor();
+
+    PedalPluginEditor& editor() const noexcept { return *editorComponent; }
+    PedalSkinComponent& skin() const;
+
+private:
+    PedalPluginProcessor& processor;
+    std::unique_ptr<PedalPluginEditor> editorComponent;
+};
+
+template <typename ComponentType>
+std::vector<ComponentType*> childrenOfType (juce::Component& parent)
+{
+    std::vector<ComponentType*> found;
+
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<ComponentType*> (child))
+            found.push_back (typed);
+
+    return found;
+}
+
+juce::Image render (juce::Component& component);
+
+/** The largest difference of any channel, alpha included. */
+int colourDistance (juce::Colour a, juce::Colour b);
+
+juce::MouseEvent makeMouseEvent (juce::Component& target,
+                                 juce::Point<float> position,
+                                 juce::Point<float> mouseDownPosition,
+                                 juce::ModifierKeys modifiers,
+                                 bool wasDragged,
+                                 int numberOfClicks = 1);
+
+/** Button down at `down`, a drag to `up` when it differs, and the release at `up`. */
+void pressAndRelease (juce::Component& target,
+                      juce::Point<float> down,
+                      juce::Point<float> up,
+                      juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+
+void click (juce::Component& target, juce::Point<float> position,
+            juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+
+/** What the host hears from one parameter: "begin", "value 0.500", "end". */
+class ParameterEventLog : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ParameterEventLog (juce::AudioProcessorParameter& parameterToWatch);
+    ~ParameterEventLog() override;
+
+    std::vector<std::string> events;
+
+private:
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    juce::AudioProcessorParameter& parameter;
+};
+
+/** Sets a parameter from its raw value (choice index, 0/1, or 0..1) as the host would. */
+void setRawValue (PedalPluginProcessor& processor, const juce::String& id, float raw);
+float getRawValue (PedalPluginProcessor& processor, const juce::String& id);

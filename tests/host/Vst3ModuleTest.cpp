@@ -1,0 +1,445 @@
+// Loads the built Ferrolume.vst3 the way a VST3 host does and checks what a host sees: the
+// factory, the classes and their IDs, buses, parameters, processing and saved state.
+
+#include "Vst3Module.h"
+
+#include "framework/processor/PedalPluginProcessor.h"
+
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+using namespace Steinberg;
+
+namespace
+{
+std::string text (const char16* s)
+{
+    std::string result;
+    for (; *s != 0; ++s)
+        result += static_cast<char> (*s);
+    return result;
+}
+
+std::string classIdString (const TUID cid)
+{
+    char8 buffer[33] {};
+    FUID::fromTUID (cid).toString (buffer);
+    return buffer;
+}
+
+template <typename Interface>
+struct Releaser
+{
+    void operator() (Interface* object) const { if (object != nullptr) object->release(); }
+};
+
+template <typename Interface>
+using Ptr = std::unique_ptr<Interface, Releaser<Interface>>;
+
+template <typename Interface>
+Ptr<Interface> query (FUnknown* object)
+{
+    void* result = nullptr;
+    if (object != nullptr && object->queryInterface (Interface::iid, &result) == kResultOk)
+        return Ptr<Interface> (static_cast<Interface*> (result));
+    return Ptr<Interface> (nullptr);
+}
+
+Vst3Module& module()
+{
+    static Vst3Module instance (FERROLUME_VST3_MODULE);
+    return instance;
+}
+
+struct Classes
+{
+    static constexpr const char* component = "ABCDEF019182FAEB5172766E54737279";
+    static constexpr const char* controller = "ABCDEF011234ABCD5172766E54737279";
+    static constexpr const char* compatibility = "ABCDEF01C0DEF00D5172766E54737279";
+};
+
+TUID& tuidFromString (const char* hex, TUID& out)
+{
+    FUID id;
+    id.fromString (hex);
+    id.toTUID (out);
+    return out;
+}
+
+/** One plug-in instance as a host holds it: component and controller, connected. */
+struct Instance
+{
+    Ptr<IPluginFactory> factory { module().createFactory() };
+    Ptr<Vst::IComponent> component;
+    Ptr<Vst::IEditController> controller;
+    Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
+
+    Instance()
+    {
+        TUID cid;
+        void* object = nullptr;
+        if (factory->createInstance (tuidFromString (Classes::component, cid), Vst::IComponent::iid, &object) != kResultOk)
+            return;
+        component.reset (static_cast<Vst::IComponent*> (object));
+        component->initialize (nullptr);
+        component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+
+        TUID controllerId;
+        component->getControllerClassId (controllerId);
+        object = nullptr;
+        if (factory->createInstance (controllerId, Vst::IEditController::iid, &object) != kResultOk)
+            return;
+        controller.reset (static_cast<Vst::IEditController*> (object));
+        controller->initialize (nullptr);
+
+        componentPoint = query<Vst::IConnectionPoint> (component.get());
+        controllerPoint = query<Vst::IConnectionPoint> (controller.get());
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->connect (controllerPoint.get());
+            controllerPoint->connect (componentPoint.get());
+        }
+    }
+
+    ~Instance()
+    {
+        if (componentPoint != nullptr && controllerPoint != nullptr)
+        {
+            componentPoint->disconnect (controllerPoint.get());
+            controllerPoint->disconnect (componentPoint.get());
+        }
+        if (controller != nullptr)
+            controller->terminate();
+        if (component != nullptr)
+            component->terminate();
+    }
+
+    std::vector<char> saveState() const
+    {
+        auto* stream = new MemoryStream();
+        component->getState (stream);
+        std::vector<char> bytes (static_cast<size_t> (stream->getSize()));
+        std::memcpy (bytes.data(), stream->getData(), bytes.size());
+        stream->release();
+        return bytes;
+    }
+
+    tresult restoreState (const void* data, size_t size) const
+    {
+        auto* stream = new MemoryStream();
+        int32 written = 0;
+        stream->write (const_cast<void*> (data), static_cast<int32> (size), &written);
+        stream->seek (0, IBStream::kIBSeekSet, nullptr);
+        const auto result = component->setState (stream);
+        stream->seek (0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState (stream);
+        stream->release();
+        return result;
+    }
+};
+
+class Vst3ModuleTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (module().isLoaded()) << module().getError(); }
+};
+
+juce::MemoryBlock processorState (std::initializer_list<std::pair<const char*, float>> rawValues)
+{
+    std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+    auto& pedal = dynamic_cast<PedalPluginProcessor&> (*processor);
+    for (const auto& [id, raw] : rawValues)
+    {
+        auto* param = pedal.getValueTreeState().getParameter (id);
+        param->setValueNotifyingHost (param->convertTo0to1 (raw));
+    }
+    juce::MemoryBlock block;
+    processor->getStateInformation (block);
+    return block;
+}
+} // namespace
+
+TEST_F (Vst3ModuleTest, ExportsOnlyTheVst3EntryPoints)
+{
+    EXPECT_NE (module().findSymbol ("GetPluginFactory"), nullptr);
+    EXPECT_NE (module().findSymbol ("ModuleEntry"), nullptr);
+    EXPECT_NE (module().findSymbol ("ModuleExit"), nullptr);
+    EXPECT_EQ (module().findSymbol ("JuceGetPluginFactory"), nullptr);
+    EXPECT_EQ (module().findSymbol ("createPluginFilter"), nullptr);
+}
+
+TEST_F (Vst3ModuleTest, FactoryInfoNamesTheVendorOnly)
+{
+    Ptr<IPluginFactory> factory (module().createFactory());
+    PFactoryInfo info;
+    std::memset (&info, 0x55, sizeof (info));
+    ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
+
+    EXPECT_STREQ (info.vendor, "Quorvane");
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, 16);
+    // The fixed-size fields are zero-filled after the text.
+    EXPECT_TRUE (std::all_of (info.vendor + 8, info.vendor + PFactoryInfo::kNameSize, [] (char c) { return c == 0; }));
+    EXPECT_TRUE (std::all_of (info.url, info.url + PFactoryInfo::kURLSize, [] (char c) { return c == 0; }));
+    EXPECT_TRUE (std::all_of (info.email, info.email + PFactoryInfo::kEmailSize, [] (char c) { return c == 0; }));
+}
+
+TEST_F (Vst3ModuleTest, ListsThreeClassesInOrder)
+{
+    Ptr<IPluginFactory> factory (module().createFactory());
+    auto factory2 = query<IPluginFactory2> (factory.get());
+    auto factory3 = query<IPluginFactory3> (factory.get());
+    ASSERT_NE (factory2, nullptr);
+    ASSERT_NE (factory3, nullptr);
+    ASSERT_EQ (factory->countClasses(), 3);
+
+    struct Expected { const char* cid; const char* category; const char* subCategories; };
+    const Expected expected[] = {
+        { Classes::component, "Audio Module Class", "Fx|Modulation" },
+        { Classes::controller, "Component Controller Class", "Fx|Modulation" },
+        { Classes::compatibility, "Plugin Compatibility Class", "" },
+    };
+
+    for (int32 i = 0; i < 3; ++i)
+    {
+        const auto& e = expected[i];
+        PClassInfo2 info2 {};
+        ASSERT_EQ (factory2->getClassInfo2 (i, &info2), kResultOk);
+        EXPECT_EQ (classIdString (info2.cid), e.cid) << i;
+        EXPECT_EQ (info2.cardinality, PClassInfo::kManyInstances);
+        EXPECT_STREQ (info2.category, e.category);
+        EXPECT_STREQ (info2.name, "Ferrolume");
+        EXPECT_EQ (info2.classFlags, 0u);
+        EXPECT_STREQ (info2.subCategories, e.subCategories);
+        EXPECT_STREQ (info2.vendor, "Quorvane");
+        EXPECT_STREQ (info2.version, "0.3.0");
+        EXPECT_STREQ (info2.sdkVersion, "VST 3.7.12");
+
+        PClassInfo info {};
+        ASSERT_EQ (factory->getClassInfo (i, &info), kResultOk);
+        EXPECT_EQ (classIdString (info.cid), e.cid);
+        EXPECT_STREQ (info.category, e.category);
+        EXPECT_STREQ (info.name, "Ferrolume");
+
+        PClassInfoW infoW {};
+        ASSERT_EQ (factory3->getClassInfoUnicode (i, &infoW), kResultOk);
+        EXPECT_EQ (classIdString (infoW.cid), e.cid);
+        EXPECT_STREQ (infoW.category, e.category);
+        EXPECT_EQ (text (infoW.name), "Ferrolume");
+        EXPECT_EQ (text (infoW.vendor), "Quorvane");
+        EXPECT_EQ (text (infoW.version), "0.3.0");
+        EXPECT_EQ (text (infoW.sdkVersion), "VST 3.7.12");
+        EXPECT_STREQ (infoW.subCategories, e.subCategories);
+    }
+
+    PClassInfo beyond {};
+    EXPECT_NE (factory->getClassInfo (3, &beyond), kResultOk);
+}
+
+TEST_F (Vst3ModuleTest, EveryCallGivesAFreshFactoryWithEqualInformation)
+{
+    Ptr<IPluginFactory> first (module().createFactory());
+    Ptr<IPluginFactory> second (module().createFactory());
+    ASSERT_NE (first.get(), second.get());
+
+    PFactoryInfo a {}, b {};
+    first->getFactoryInfo (&a);
+    second->getFactoryInfo (&b);
+    EXPECT_EQ (std::memcmp (&a, &b, sizeof (a)), 0);
+
+    for (int32 i = 0; i < 3; ++i)
+    {
+        PClassInfo x {}, y {};
+        first->getClassInfo (i, &x);
+        second->getClassInfo (i, &y);
+        EXPECT_EQ (std::memcmp (&x, &y, sizeof (x)), 0);
+    }
+
+    // A factory starts with one reference, which the host owns.
+    first->addRef();
+    EXPECT_EQ (first->release(), 1u);
+}
+
+namespace hostview
+{
+// Declared from its published description; at namespace scope so that calls through it stay virtual.
+class IPluginCompatibility : public FUnknown
+{
+public:
+    virtual tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) = 0;
+};
+} // namespace hostview
+
+TEST_F (Vst3ModuleTest, CompatibilityObjectWritesAnEmptyArray)
+{
+    using hostview::IPluginCompatibility;
+    const TUID compatibilityIid = INLINE_UID (0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6);
+
+    Ptr<IPluginFactory> factory (module().createFactory());
+    TUID cid;
+    void* object = nullptr;
+    ASSERT_EQ (factory->createInstance (tuidFromString (Classes::compatibility, cid), compatibilityIid, &object), kResultOk);
+    ASSERT_NE (object, nullptr);
+    auto* compatibility = static_cast<IPluginCompatibility*> (object);
+
+    auto* stream = new MemoryStream();
+    EXPECT_EQ (compatibility->getCompatibilityJSON (stream), kResultOk);
+    EXPECT_EQ (std::string (stream->getData(), static_cast<size_t> (stream->getSize())), "[]");
+    stream->release();
+    compatibility->release();
+}
+
+TEST_F (Vst3ModuleTest, ComponentHasOneStereoBusEachWayAndNoEvents)
+{
+    Instance instance;
+    ASSERT_NE (instance.component, nullptr);
+    auto& c = *instance.component;
+
+    EXPECT_EQ (c.getBusCount (Vst::kAudio, Vst::kInput), 1);
+    EXPECT_EQ (c.getBusCount (Vst::kAudio, Vst::kOutput), 1);
+    EXPECT_EQ (c.getBusCount (Vst::kEvent, Vst::kInput), 0);
+    EXPECT_EQ (c.getBusCount (Vst::kEvent, Vst::kOutput), 0);
+
+    for (auto [direction, name] : { std::pair { Vst::kInput, "Input" }, std::pair { Vst::kOutput, "Output" } })
+    {
+        Vst::BusInfo info {};
+        ASSERT_EQ (c.getBusInfo (Vst::kAudio, direction, 0, info), kResultOk);
+        EXPECT_EQ (info.channelCount, 2);
+        EXPECT_EQ (text (info.name), name);
+    }
+
+    TUID controllerId;
+    c.getControllerClassId (controllerId);
+    EXPECT_EQ (classIdString (controllerId), Classes::controller);
+}
+
+TEST_F (Vst3ModuleTest, ControllerReportsTheEightParameters)
+{
+    Instance instance;
+    ASSERT_NE (instance.controller, nullptr);
+    auto& controller = *instance.controller;
+    ASSERT_EQ (controller.getParameterCount(), 8);
+
+    const auto hashedId = [] (const char* id) {
+        uint32 h = 0;
+        for (; *id != 0; ++id)
+            h = 31u * h + static_cast<uint32> (*id);
+        return h & 0x7fffffffu;
+    };
+
+    struct Expected { const char* id; const char* title; int32 stepCount; double defaultValue; int32 flags; };
+    const Expected expected[] = {
+        { "steps", "Steps", 4, 0.5, Vst::ParameterInfo::kCanAutomate },
+        { "rate", "Rate", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
+        { "depth", "Depth", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
+        { "pattern", "Pattern", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
+        { "mix", "Mix", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
+        { "mode", "Mode", 2, 0.5, Vst::ParameterInfo::kCanAutomate },
+        { "active", "Active", 1, 1.0, Vst::ParameterInfo::kCanAutomate },
+        { nullptr, "Bypass", 1, 0.0, Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsBypass },
+    };
+
+    for (int32 i = 0; i < 8; ++i)
+    {
+        const auto& e = expected[i];
+        Vst::ParameterInfo info {};
+        ASSERT_EQ (controller.getParameterInfo (i, info), kResultOk);
+        EXPECT_EQ (info.id, e.id != nullptr ? hashedId (e.id) : 0x62797073u) << e.title;
+        EXPECT_EQ (text (info.title), e.title);
+        EXPECT_EQ (text (info.shortTitle), std::string (e.title).substr (0, 8));
+        EXPECT_EQ (text (info.units), "");
+        EXPECT_EQ (info.stepCount, e.stepCount) << e.title;
+        EXPECT_DOUBLE_EQ (info.defaultNormalizedValue, e.defaultValue) << e.title;
+        EXPECT_EQ (info.flags, e.flags) << e.title;
+    }
+}
+
+TEST_F (Vst3ModuleTest, ProcessesAudioExactlyLikeTheProcessorItself)
+{
+    constexpr int32 blockSize = 512;
+    constexpr double sampleRate = 44100.0;
+
+    Instance instance;
+    auto processor = query<Vst::IAudioProcessor> (instance.component.get());
+    ASSERT_NE (processor, nullptr);
+
+    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+    ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
+    ASSERT_EQ (instance.component->setActive (true), kResultOk);
+    processor->setProcessing (true);
+
+    std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
+    reference->prepareToPlay (sampleRate, blockSize);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+
+    for (int block = 0; block < 20; ++block)
+    {
+        juce::AudioBuffer<float> input (2, blockSize);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < blockSize; ++i)
+                input.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+        juce::AudioBuffer<float> output (2, blockSize);
+        Vst::AudioBusBuffers inputBus {}, outputBus {};
+        inputBus.numChannels = outputBus.numChannels = 2;
+        inputBus.channelBuffers32 = const_cast<float**> (input.getArrayOfWritePointers());
+        outputBus.channelBuffers32 = const_cast<float**> (output.getArrayOfWritePointers());
+
+        Vst::ProcessData data {};
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        ASSERT_EQ (processor->process (data), kResultOk);
+
+        auto expected = input;
+        reference->processBlock (expected, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (std::memcmp (output.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * blockSize), 0)
+                << "block " << block << " channel " << ch;
+    }
+
+    processor->setProcessing (false);
+    instance.component->setActive (false);
+}
+
+TEST_F (Vst3ModuleTest, StateHoldsTheProcessorBlockThenThePrivateTrailerAndRestores)
+{
+    const auto pedalState = processorState ({ { "steps", 4.0f }, { "rate", 0.25f }, { "mode", 2.0f }, { "active", 0.0f } });
+
+    Instance first;
+    ASSERT_EQ (first.restoreState (pedalState.getData(), pedalState.getSize()), kResultOk);
+    const auto saved = first.saveState();
+
+    ASSERT_GT (saved.size(), pedalState.getSize());
+    EXPECT_EQ (std::memcmp (saved.data(), pedalState.getData(), pedalState.getSize()), 0);
+    const std::string trailer (saved.begin() + static_cast<long> (pedalState.getSize()), saved.end());
+    EXPECT_NE (trailer.find ("JUCEPrivateData"), std::string::npos);
+
+    Instance second;
+    ASSERT_EQ (second.restoreState (saved.data(), saved.size()), kResultOk);
+    EXPECT_EQ (second.saveState(), saved);
+
+    const std::pair<const char*, double> normalised[] = { { "steps", 1.0 }, { "rate", 0.25 }, { "mode", 1.0 }, { "active", 0.0 }, { "mix", 0.5 } };
+    for (const auto& [id, value] : normalised)
+    {
+        uint32 h = 0;
+        for (auto* c = id; *c != 0; ++c)
+            h = 31u * h + static_cast<uint32> (*c);
+        EXPECT_NEAR (second.controller->getParamNormalized (h & 0x7fffffffu), value, 1e-6) << id;
+    }
+}
