@@ -9,6 +9,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARTEFACTS = $(BUILD_DIR)/Ferrolume_artefacts/$(BUILD_TYPE)
 VST3_DIR ?= $(HOME)/.vst3
 LV2_DIR ?= $(HOME)/.lv2
+BIN_DIR ?= $(HOME)/.local/bin
+DEMO_DIR ?= out/demo
 
 deps:
 	@tools/install-deps.sh
@@ -22,6 +24,7 @@ build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 run: install-plugins
+	tools/run-demo.sh "$(BUILD_DIR)" "$(VST3_DIR)" "$(BIN_DIR)" "$(DEMO_DIR)"
 
 # The bundles go to the current user's standard plug-in folders, replacing older copies whole.
 install-plugins: build

@@ -1,0 +1,273 @@
+// ferrolume-render, run as a user runs it: as a separate process, on files.
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct Outcome
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+Outcome runRender (const juce::StringArray& arguments)
+{
+    juce::StringArray command { FERROLUME_RENDER };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+    Outcome outcome;
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return outcome;
+    outcome.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (120000);
+    outcome.exitCode = static_cast<int> (process.getExitCode());
+    return outcome;
+}
+
+struct Audio
+{
+    juce::AudioBuffer<float> samples;
+    double sampleRate = 0.0;
+    unsigned bits = 0;
+    bool floating = false;
+};
+
+Audio readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+    Audio audio;
+    if (reader == nullptr)
+        return audio;
+    audio.sampleRate = reader->sampleRate;
+    audio.bits = reader->bitsPerSample;
+    audio.floating = reader->usesFloatingPointData;
+    audio.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+void writeWav (const juce::File& file, const juce::AudioBuffer<float>& samples, double sampleRate, int bits)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    auto stream = file.createOutputStream();
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned> (samples.getNumChannels()), bits, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    stream.release();
+    writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples());
+}
+
+juce::AudioBuffer<float> testSignal (int channels, int samples, juce::int64 seed = 42)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (channels, samples);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < samples; ++i)
+            buffer.setSample (c, i, 0.5f * std::sin (0.03f * static_cast<float> (i) * static_cast<float> (c + 1)) + 0.3f * (random.nextFloat() - 0.5f));
+    return buffer;
+}
+
+float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0, int to = -1)
+{
+    float worst = 0.0f;
+    to = to < 0 ? a.getNumSamples() : to;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = from; i < to; ++i)
+            worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
+    return worst;
+}
+
+class RenderTool : public testing::Test
+{
+protected:
+    juce::TemporaryFile folderHolder;
+    juce::File folder;
+
+    void SetUp() override
+    {
+        folder = folderHolder.getFile();
+        ASSERT_TRUE (folder.createDirectory());
+    }
+
+    void TearDown() override { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
+
+    juce::File stereoInput (double sampleRate = 44100.0, int samples = 44100)
+    {
+        auto f = file ("input.wav");
+        writeWav (f, testSignal (2, samples), sampleRate, 32);
+        return f;
+    }
+};
+} // namespace
+
+TEST_F (RenderTool, RendersEachModeThroughTheBundleAndPlots)
+{
+    std::vector<juce::AudioBuffer<float>> outputs;
+    for (const char* mode : { "Binary", "analytical", "DIFFERENCE" })
+    {
+        const auto out = file (juce::String (mode) + ".wav");
+        const auto plot = file (juce::String (mode) + ".png");
+        const auto result = runRender ({ "--demo", "--set", juce::String ("mode=") + mode, "--set", "steps=8", "--plot", plot.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.isEmpty()) << "a non-terminal stderr gets no progress bar: " << result.output;
+
+        const auto audio = readWav (out);
+        EXPECT_EQ (audio.samples.getNumChannels(), 2);
+        EXPECT_EQ (audio.samples.getNumSamples(), 8 * 44100);
+        EXPECT_EQ (audio.sampleRate, 44100.0);
+        EXPECT_EQ (audio.bits, 32u);
+        EXPECT_TRUE (audio.floating);
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid());
+        outputs.push_back (audio.samples);
+    }
+    EXPECT_GT (maxDifference (outputs[0], outputs[1]), 0.01f);
+    EXPECT_GT (maxDifference (outputs[1], outputs[2]), 0.01f);
+}
+
+TEST_F (RenderTool, InternalProcessorAndBundleAgreeSampleForSample)
+{
+    const auto input = stereoInput (48000.0, 30000);
+    const juce::StringArray settings { "--set", "mode=Difference", "--set", "rate=0.9", "--automate", "steps=16@0.2", "--block", "333" };
+
+    auto viaBundle = settings, viaInternal = settings;
+    viaBundle.addArray ({ input.getFullPathName(), file ("bundle.wav").getFullPathName() });
+    viaInternal.addArray ({ "--internal", input.getFullPathName(), file ("internal.wav").getFullPathName() });
+    ASSERT_EQ (runRender (viaBundle).exitCode, 0);
+    ASSERT_EQ (runRender (viaInternal).exitCode, 0);
+
+    const auto a = readWav (file ("bundle.wav")), b = readWav (file ("internal.wav"));
+    ASSERT_EQ (a.samples.getNumSamples(), 30000);
+    EXPECT_EQ (maxDifference (a.samples, b.samples), 0.0f);
+}
+
+TEST_F (RenderTool, SwitchedOffPassesTheInputAndMixZeroDelaysIt)
+{
+    // A ramp: cubic interpolation reproduces it exactly, so the fractional dry delay shows.
+    juce::AudioBuffer<float> ramp (1, 8000);
+    for (int i = 0; i < ramp.getNumSamples(); ++i)
+        ramp.setSample (0, i, 1.0e-4f * static_cast<float> (i));
+    const auto input = file ("ramp.wav");
+    writeWav (input, ramp, 44100.0, 32);
+
+    ASSERT_EQ (runRender ({ "--set", "active=off", input.getFullPathName(), file ("off.wav").getFullPathName() }).exitCode, 0);
+    EXPECT_EQ (maxDifference (readWav (file ("off.wav")).samples, ramp), 0.0f);
+
+    ASSERT_EQ (runRender ({ "--set", "mix=0", input.getFullPathName(), file ("dry.wav").getFullPathName() }).exitCode, 0);
+    const auto dry = readWav (file ("dry.wav")).samples;
+    const auto dryDelay = (0.5f * 0.0025f + 0.0004f) * 44100.0f;   // "Analytical", the default mode
+    for (int i = 200; i < ramp.getNumSamples(); i += 97)
+        EXPECT_NEAR (dry.getSample (0, i), 1.0e-4f * (static_cast<float> (i) - dryDelay), 2e-6f) << i;
+}
+
+TEST_F (RenderTool, AutomationTakesEffectFromTheFirstBlockAtOrAfterItsTime)
+{
+    const auto input = stereoInput();
+    ASSERT_EQ (runRender ({ input.getFullPathName(), file ("steady.wav").getFullPathName() }).exitCode, 0);
+    ASSERT_EQ (runRender ({ "--automate", "mode=Binary@0.5", input.getFullPathName(), file ("moved.wav").getFullPathName() }).exitCode, 0);
+
+    const auto steady = readWav (file ("steady.wav")).samples, moved = readWav (file ("moved.wav")).samples;
+    const int change = 44 * 512;   // 0.5 s is 22050 samples: the block starting at 22528 is the first at or after it
+    EXPECT_EQ (maxDifference (steady, moved, 0, change), 0.0f);
+    EXPECT_GT (maxDifference (steady, moved, change, change + 512), 0.0f);
+}
+
+TEST_F (RenderTool, BadInputGivesExitCodeTwoAMessageAndNoOutput)
+{
+    const auto input = stereoInput (44100.0, 4410);
+    const auto notWav = file ("notes.wav");
+    notWav.replaceWithText ("these are not samples");
+    const auto eightBit = file ("eight.wav");
+    writeWav (eightBit, testSignal (1, 1000), 44100.0, 8);
+    const auto threeChannels = file ("three.wav");
+    writeWav (threeChannels, testSignal (3, 1000), 44100.0, 16);
+    const auto slow = file ("slow.wav");
+    writeWav (slow, testSignal (1, 1000), 8000.0, 16);
+    const auto junkBundle = file ("Junk.vst3");
+    junkBundle.getChildFile ("Contents/x86_64-linux").createDirectory();
+    junkBundle.getChildFile ("Contents/x86_64-linux/Junk.so").replaceWithText ("not a library");
+
+    const auto in = input.getFullPathName();
+    const auto out = file ("out.wav").getFullPathName();
+
+    struct Case { juce::StringArray arguments; const char* message; };
+    const Case cases[] = {
+        { { file ("missing.wav").getFullPathName(), out }, "no input file" },
+        { { notWav.getFullPathName(), out }, "is not a WAV file" },
+        { { eightBit.getFullPathName(), out }, "supported are 16/24-bit PCM and 32-bit float" },
+        { { threeChannels.getFullPathName(), out }, "has 3 channels" },
+        { { slow.getFullPathName(), out }, "supported are 22050 to 192000 Hz" },
+        { { "--set", "speed=0.5", in, out }, "unknown parameter 'speed'" },
+        { { "--set", "rate=1.5", in, out }, "rate takes a number from 0 to 1" },
+        { { "--set", "rate=fast", in, out }, "rate takes a number from 0 to 1" },
+        { { "--set", "mode=Jazz", in, out }, "'Jazz' is not a choice of mode" },
+        { { "--set", "steps=3", in, out }, "'3' is not a choice of steps" },
+        { { "--set", "active=maybe", in, out }, "active takes on or off" },
+        { { "--automate", "mode=Binary", in, out }, "--automate takes ID=VALUE@SECONDS" },
+        { { "--automate", "mode=Binary@soon", in, out }, "--automate takes ID=VALUE@SECONDS" },
+        { { "--automate", "mode@2", in, out }, "--automate takes ID=VALUE@SECONDS" },
+        { { "--block", "0", in, out }, "--block takes a whole number from 1 to 8192" },
+        { { "--block", "9000", in, out }, "--block takes a whole number from 1 to 8192" },
+        { { in, file ("no/such/folder/out.wav").getFullPathName() }, "does not exist" },
+        { { "--plugin", file ("Nowhere.vst3").getFullPathName(), in, out }, "no plug-in bundle" },
+        { { "--plugin", junkBundle.getFullPathName(), in, out }, "does not load" },
+        { { "--frobnicate", in, out }, "unknown option" },
+        { { in }, "expected INPUT.wav and OUTPUT.wav" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = runRender (c.arguments);
+        EXPECT_EQ (result.exitCode, 2) << c.arguments.joinIntoString (" ");
+        EXPECT_TRUE (result.output.contains (c.message)) << c.arguments.joinIntoString (" ") << " said: " << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
+        EXPECT_FALSE (file ("out.wav").exists()) << c.arguments.joinIntoString (" ");
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0) << "no temporary file left behind";
+    }
+}
+
+TEST_F (RenderTool, FailedRunLeavesAnExistingOutputAlone)
+{
+    const auto input = stereoInput (44100.0, 4410);
+    const auto out = file ("keep.wav");
+    out.replaceWithText ("an earlier render");
+    const auto result = runRender ({ "--plugin", file ("Nowhere.vst3").getFullPathName(), input.getFullPathName(), out.getFullPathName() });
+    EXPECT_EQ (result.exitCode, 2);
+    EXPECT_EQ (out.loadFileAsString(), "an earlier render");
+}
+
+TEST_F (RenderTool, HelpDocumentsEveryOption)
+{
+    const auto result = runRender ({ "--help" });
+    EXPECT_EQ (result.exitCode, 0);
+    for (const char* option : { "--demo", "--set", "--automate", "--block", "--plugin", "--internal", "--plot", "--quiet" })
+        EXPECT_TRUE (result.output.contains (option)) << option;
+}
+
+// The output of a fixed short input and settings must not drift. To regenerate the reference after
+// an intended change of sound, run this test with FERROLUME_REGENERATE_REFERENCE=1 and commit
+// tests/data/render-reference.wav.
+TEST_F (RenderTool, MatchesTheCommittedReferenceRender)
+{
+    const auto input = file ("reference-input.wav");
+    writeWav (input, testSignal (2, 8820, 7), 22050.0, 24);
+    const auto out = file ("reference-output.wav");
+    const auto result = runRender ({ "--set", "mode=Difference", "--set", "steps=8", "--set", "rate=0.8", "--set", "depth=0.9",
+                                     "--automate", "pattern=0.9@0.2", "--block", "100", input.getFullPathName(), out.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+
+    const juce::File reference (FERROLUME_RENDER_REFERENCE);
+    if (juce::SystemStats::getEnvironmentVariable ("FERROLUME_REGENERATE_REFERENCE", {}).isNotEmpty())
+        ASSERT_TRUE (out.copyFileTo (reference));
+
+    const auto expected = readWav (reference);
+    const auto actual = readWav (out);
+    ASSERT_EQ (actual.samples.getNumSamples(), expected.samples.getNumSamples());
+    ASSERT_EQ (actual.samples.getNumChannels(), expected.samples.getNumChannels());
+    EXPECT_LE (maxDifference (actual.samples, expected.samples), 1.0e-6f);
+}

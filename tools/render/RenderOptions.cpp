@@ -1,0 +1,174 @@
+#include "RenderOptions.h"
+
+namespace
+{
+constexpr int minimumBlockSize = 1;
+constexpr int maximumBlockSize = 8192;
+
+bool splitAssignment (const juce::String& text, ParameterChange& change)
+{
+    if (! text.containsChar ('='))
+        return false;
+
+    change.parameterId = text.upToFirstOccurrenceOf ("=", false, false).trim();
+    change.valueText = text.fromFirstOccurrenceOf ("=", false, false).trim();
+    return change.parameterId.isNotEmpty() && change.valueText.isNotEmpty();
+}
+
+bool parseSeconds (const juce::String& text, double& seconds)
+{
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.") || trimmed.indexOfChar ('.') != trimmed.lastIndexOfChar ('.'))
+        return false;
+    seconds = trimmed.getDoubleValue();
+    return true;
+}
+} // namespace
+
+juce::String renderUsage()
+{
+    return R"(Usage:
+  ferrolume-render [options] INPUT.wav OUTPUT.wav
+  ferrolume-render --demo [options] OUTPUT.wav
+
+Renders audio offline through Ferrolume. By default the built Ferrolume.vst3 is loaded through
+VST3 hosting, so the result is what a DAW would get. The output is a 32-bit float WAV with the
+input's sample rate and channel count.
+
+Input: WAV, 16- or 24-bit PCM or 32-bit float, mono or stereo, 22050 to 192000 Hz.
+
+Options:
+  --demo                 render a built-in 8-second stereo 44.1 kHz plucked-string riff
+                           ferrolume-render --demo out/riff.wav
+  --set ID=VALUE         set a parameter before the first block (repeatable)
+                           continuous parameters (rate, depth, pattern, mix) take 0..1:  --set rate=0.25
+                           choices take their label, any letter case:  --set steps=16 --set mode=Difference
+                           active takes on or off:  --set active=off
+  --automate ID=VALUE@SECONDS
+                         change a parameter from the first block that starts at or after
+                         SECONDS (repeatable, several changes per parameter allowed)
+                           --automate mode=Binary@2 --automate mode=Difference@4.5
+  --block N              block size, 1 to 8192 (default 512):  --block 64
+  --plugin PATH          load another VST3 bundle:  --plugin ~/.vst3/Ferrolume.vst3
+  --internal             use the processor built into this program instead of a bundle
+  --plot FILE.png        draw input and output waveforms and their RMS envelopes per channel
+                           --plot out/riff.png
+  --quiet                no progress bar
+  --help                 this text
+
+Parameters: steps (1, 2, 4, 8, 16), rate, depth, pattern, mix (0..1),
+            mode (Binary, Analytical, Difference), active (on, off).
+Exit status: 0 on success, 2 for bad input (the message names the problem).
+)";
+}
+
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, juce::String& problem)
+{
+    RenderOptions options;
+    juce::StringArray files;
+    std::vector<ParameterChange> automation;
+
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& argument = arguments[i];
+        const auto needsValue = [&] (const char* name) -> std::optional<juce::String> {
+            if (i + 1 >= arguments.size())
+            {
+                problem = juce::String (name) + " needs a value";
+                return std::nullopt;
+            }
+            return arguments[++i];
+        };
+
+        if (argument == "--help" || argument == "-h")
+        {
+            options.showHelp = true;
+            return options;
+        }
+        if (argument == "--demo")
+            options.demo = true;
+        else if (argument == "--internal")
+            options.internal = true;
+        else if (argument == "--quiet")
+            options.quiet = true;
+        else if (argument == "--plugin")
+        {
+            const auto value = needsValue ("--plugin");
+            if (! value)
+                return std::nullopt;
+            options.pluginPath = *value;
+        }
+        else if (argument == "--plot")
+        {
+            const auto value = needsValue ("--plot");
+            if (! value)
+                return std::nullopt;
+            options.plot = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+        }
+        else if (argument == "--block")
+        {
+            const auto value = needsValue ("--block");
+            if (! value)
+                return std::nullopt;
+            const auto size = value->getIntValue();
+            if (! value->trim().containsOnly ("0123456789") || size < minimumBlockSize || size > maximumBlockSize)
+            {
+                problem = "--block takes a whole number from 1 to 8192, not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.blockSize = size;
+        }
+        else if (argument == "--set")
+        {
+            const auto value = needsValue ("--set");
+            if (! value)
+                return std::nullopt;
+            ParameterChange change;
+            if (! splitAssignment (*value, change))
+            {
+                problem = "--set takes ID=VALUE, not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.changes.push_back (change);
+        }
+        else if (argument == "--automate")
+        {
+            const auto value = needsValue ("--automate");
+            if (! value)
+                return std::nullopt;
+            ParameterChange change;
+            const auto assignment = value->upToLastOccurrenceOf ("@", false, false);
+            if (! value->containsChar ('@') || ! splitAssignment (assignment, change)
+                || ! parseSeconds (value->fromLastOccurrenceOf ("@", false, false), change.seconds))
+            {
+                problem = "--automate takes ID=VALUE@SECONDS, not '" + *value + "'";
+                return std::nullopt;
+            }
+            automation.push_back (change);
+        }
+        else if (argument.startsWith ("-") && argument.length() > 1)
+        {
+            problem = "unknown option '" + argument + "' (see --help)";
+            return std::nullopt;
+        }
+        else
+            files.add (argument);
+    }
+
+    const auto expectedFiles = options.demo ? 1 : 2;
+    if (files.size() != expectedFiles)
+    {
+        problem = options.demo ? "--demo takes one output file" : "expected INPUT.wav and OUTPUT.wav (see --help)";
+        return std::nullopt;
+    }
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    if (! options.demo)
+        options.input = cwd.getChildFile (files[0]);
+    options.output = cwd.getChildFile (files[expectedFiles - 1]);
+
+    std::stable_sort (automation.begin(), automation.end(),
+                      [] (const ParameterChange& a, const ParameterChange& b) { return a.seconds < b.seconds; });
+    options.changes.insert (options.changes.end(), automation.begin(), automation.end());
+    return options;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+/** One parameter change: a parameter id, the value text as the user wrote it, and when. */
+struct ParameterChange
+{
+    juce::String parameterId;
+    juce::String valueText;
+    double seconds = 0.0;   // 0 for --set: before the first block
+};
+
+/** Everything the command line asks for. */
+struct RenderOptions
+{
+    bool showHelp = false;
+    bool demo = false;
+    bool internal = false;
+    bool quiet = false;
+    juce::String pluginPath;        // empty: the built bundle
+    juce::File input, output, plot;
+    int blockSize = 512;
+    std::vector<ParameterChange> changes;   // --set first, then --automate in time order
+};
+
+/** Parses the arguments after the program name; on failure returns the one-line problem. */
+std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, juce::String& problem);
+
+/** The text of --help. */
+juce::String renderUsage();
