@@ -1,7 +1,8 @@
-// Cost of the engine per stereo frame at 48 kHz, and the real-time factor: seconds of audio
-// processed per second of CPU.
+// Cost of the engine per stereo frame at 48 kHz, and the real-time factor (seconds of audio
+// processed per second of CPU), for the shipped engine and for its plain sample-by-sample form.
 
 #include "pedals/tessary/TessaryDSP.h"
+#include "support/PlainTessaryDSP.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,22 +21,34 @@ constexpr Scenario worstCase { 4.0f, 1.0f, 1.0f, 0.5f, 0.5f, 2.0f };
 constexpr Scenario oneStep { 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f };
 constexpr Scenario binary { 2.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f };
 
-void runEngine (benchmark::State& state, Scenario scenario, int blockSize)
+juce::AudioBuffer<float> noise (int blockSize, bool denormal)
 {
-    TessaryDSP dsp;
-    dsp.prepare (sampleRate);
-    const float values[] = { scenario.steps, scenario.rate, scenario.depth, scenario.pattern, scenario.mix, scenario.mode, 1.0f };
-
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::Random random (1);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (c, i, 0.5f * (2.0f * random.nextFloat() - 1.0f));
+            buffer.setSample (c, i, (denormal ? 1.0e-39f : 0.5f) * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+template <typename Engine>
+void runEngine (benchmark::State& state, Scenario scenario, int blockSize, bool denormalInput = false)
+{
+    Engine dsp;
+    dsp.prepare (sampleRate);
+    const float values[] = { scenario.steps, scenario.rate, scenario.depth, scenario.pattern, scenario.mix, scenario.mode, 1.0f };
+    const auto input = noise (blockSize, denormalInput);
+    auto buffer = input;
+
+    // As in the plug-in, denormals are flushed while the engine runs.
+    const juce::ScopedNoDenormals noDenormals;
 
     for (auto _ : state)
     {
         for (int i = 0; i < 7; ++i)
             dsp.setParameter (i, values[i]);
+        if (denormalInput)
+            buffer.makeCopyOf (input, true);
         dsp.process (buffer);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
         benchmark::ClobberMemory();
@@ -45,12 +58,27 @@ void runEngine (benchmark::State& state, Scenario scenario, int blockSize)
     state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
 }
-} // namespace
 
-BENCHMARK_CAPTURE (runEngine, defaults_512, defaults, 512)->MinTime (1.0);
-BENCHMARK_CAPTURE (runEngine, worst_difference16_512, worstCase, 512)->MinTime (1.0);
-BENCHMARK_CAPTURE (runEngine, one_step_oscillator_512, oneStep, 512)->MinTime (1.0);
-BENCHMARK_CAPTURE (runEngine, binary_512, binary, 512)->MinTime (1.0);
-BENCHMARK_CAPTURE (runEngine, defaults_64, defaults, 64)->MinTime (1.0);
+void optimised (benchmark::State& state, Scenario scenario, int blockSize, bool denormalInput = false)
+{
+    runEngine<TessaryDSP> (state, scenario, blockSize, denormalInput);
+}
+
+void plain (benchmark::State& state, Scenario scenario, int blockSize)
+{
+    runEngine<PlainTessaryDSP> (state, scenario, blockSize);
+}
+
+#define ENGINE_SCENARIO(name, scenario, blockSize)                                  \
+    BENCHMARK_CAPTURE (optimised, name, scenario, blockSize)->MinTime (1.0);       \
+    BENCHMARK_CAPTURE (plain, name, scenario, blockSize)->MinTime (1.0);
+
+ENGINE_SCENARIO (defaults_512, defaults, 512)
+ENGINE_SCENARIO (worst_difference16_512, worstCase, 512)
+ENGINE_SCENARIO (one_step_oscillator_512, oneStep, 512)
+ENGINE_SCENARIO (binary_512, binary, 512)
+ENGINE_SCENARIO (defaults_64, defaults, 64)
+BENCHMARK_CAPTURE (optimised, defaults_512_denormal_input, defaults, 512, true)->MinTime (1.0);
+} // namespace
 
 BENCHMARK_MAIN();

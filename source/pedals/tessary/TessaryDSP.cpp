@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -43,12 +44,14 @@ void TessaryDSP::prepare (double newSampleRate)
     sampleRate = newSampleRate;
 
     const auto delayLength = delayLinePadding + static_cast<int> (std::floor (delayLineSeconds * sampleRate));
-    for (auto* lines : { &wetDelay, &dryDelay })
-        for (auto& line : *lines)
-            line.reset (delayLength);
+    for (auto& line : inputHistory)
+        line.reset (delayLength);
 
     for (auto& channel : allpassState)
         channel.fill (0.0f);
+
+    lastCornerExponent.fill (std::numeric_limits<float>::quiet_NaN());   // matches nothing
+    lastCoefficient.fill (0.0f);
 
     for (auto* smoother : { &mixSmoothed, &depthSmoothed, &tremoloSmoothed, &phaserSmoothed, &delayScaleSmoothed, &dryDelaySmoothed })
         smoother->reset (sampleRate, smootherRampSeconds);
@@ -124,9 +127,10 @@ void TessaryDSP::applyBlockSettings (const BlockSettings& s) noexcept
 
     for (const auto& [smoother, target] : targets)
     {
+        // A target approximately equal to the present one does not restart the ramp.
         if (firstBlock)
             smoother->setCurrentAndTargetValue (target);
-        else
+        else if (! juce::approximatelyEqual (target, smoother->getTargetValue()))
             smoother->setTargetValue (target);
     }
 
@@ -144,39 +148,68 @@ void TessaryDSP::process (juce::AudioBuffer<float>& buffer)
     applyBlockSettings (settings);
 
     if (settings.steps == 1)
-        renderSamples<true> (buffer, numChannels, settings);
+        renderChunks<true> (buffer, numChannels, settings);
     else
-        renderSamples<false> (buffer, numChannels, settings);
+        renderChunks<false> (buffer, numChannels, settings);
 }
 
 template <bool oscillator>
-void TessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& s) noexcept
+void TessaryDSP::renderChunks (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings) noexcept
 {
-    const auto numSamples = buffer.getNumSamples();
-    const auto sampleRateF = static_cast<float> (sampleRate);
-    const auto increment = s.rateHz / sampleRateF;
-    const auto a = s.levelCoefficient;
-    const auto maxCornerHz = 0.45f * sampleRateF;
-    const bool differenceMode = s.mode == 2;
-    const bool squareWave = s.mode == 0;
+    ChunkControls controls;
+    auto* const* channels = buffer.getArrayOfWritePointers();
 
-    std::array<float*, maxChannels> channelData {};
-    for (int c = 0; c < numChannels; ++c)
-        channelData[static_cast<size_t> (c)] = buffer.getWritePointer (c);
-
-    for (int i = 0; i < numSamples; ++i)
+    for (int offset = 0; offset < buffer.getNumSamples(); offset += chunkSize)
     {
-        float targetLeft, targetRight;
+        const auto n = std::min (chunkSize, buffer.getNumSamples() - offset);
+        runControls<oscillator> (controls, n, settings);
+        computeDelaysAndCoefficients (controls, n, numChannels);
 
-        if constexpr (oscillator)
+        if (numChannels == 2)
+            runVoice<2> (channels, offset, n, controls);
+        else
+            runVoice<1> (channels, offset, n, controls);
+    }
+}
+
+namespace
+{
+/** The smoother's next @p n values: its target throughout when it is not ramping. Returns
+    whether all of them are that one value. */
+template <typename Smoother>
+bool fillFromSmoother (Smoother& smoother, float* values, int n) noexcept
+{
+    if (! smoother.isSmoothing())
+    {
+        std::fill (values, values + n, smoother.getTargetValue());
+        return true;
+    }
+
+    for (int i = 0; i < n; ++i)
+        values[i] = smoother.getNextValue();
+    return false;
+}
+} // namespace
+
+template <bool oscillator>
+void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSettings& s) noexcept
+{
+    const auto increment = s.rateHz / static_cast<float> (sampleRate);
+    const auto a = s.levelCoefficient;
+    auto levelLeft = level[0], levelRight = level[1];
+
+    if constexpr (oscillator)
+    {
+        for (int i = 0; i < n; ++i)
         {
             lfoPhase += increment;
             if (lfoPhase >= 1.0f)
                 lfoPhase -= 1.0f;
 
             const auto theta = lfoPhase * twoPi;
+            float targetLeft, targetRight;
 
-            if (squareWave)
+            if (s.mode == 0)
             {
                 targetLeft = targetRight = std::sin (theta) > 0.0f ? 1.0f : 0.0f;
             }
@@ -185,8 +218,20 @@ void TessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numChannel
                 targetLeft = 0.5f + 0.5f * std::sin (theta);
                 targetRight = 0.5f + 0.5f * std::cos (theta);   // a quarter cycle ahead
             }
+
+            levelLeft += (targetLeft - levelLeft) * a;
+            levelRight += (targetRight - levelRight) * a;
+            controls.level[0][i] = levelLeft;
+            controls.level[1][i] = levelRight;
         }
-        else
+    }
+    else
+    {
+        // The targets change only with the step (or with the table, at a "Difference" wrap).
+        auto targetLeft = patterns.level (0, stepIndex);
+        auto targetRight = patterns.level (1, stepIndex);
+
+        for (int i = 0; i < n; ++i)
         {
             stepPhase += increment;
             if (stepPhase >= 1.0f)
@@ -197,57 +242,147 @@ void TessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numChannel
                 if (stepIndex >= s.steps)
                 {
                     stepIndex = 0;
-                    if (differenceMode)   // every pass plays the next stretch of the sequences
+                    if (s.mode == 2)   // every pass plays the next stretch of the sequences
                         generatePattern (2, s.steps, s.patternValue, false);
                 }
+
+                targetLeft = patterns.level (0, stepIndex);
+                targetRight = patterns.level (1, stepIndex);
             }
 
-            targetLeft = patterns.level (0, stepIndex);
-            targetRight = patterns.level (1, stepIndex);
+            levelLeft += (targetLeft - levelLeft) * a;
+            levelRight += (targetRight - levelRight) * a;
+            controls.level[0][i] = levelLeft;
+            controls.level[1][i] = levelRight;
+        }
+    }
+
+    level = { levelLeft, levelRight };
+
+    fillFromSmoother (mixSmoothed, controls.mix, n);
+    fillFromSmoother (depthSmoothed, controls.depth, n);
+    fillFromSmoother (tremoloSmoothed, controls.tremolo, n);
+    const auto phaserSteady = fillFromSmoother (phaserSmoothed, controls.phaser, n);
+    controls.phaserOff = phaserSteady && ! (controls.phaser[0] > phaserEnabledAbove);
+    fillFromSmoother (delayScaleSmoothed, controls.delayScale, n);
+    fillFromSmoother (dryDelaySmoothed, controls.dryDelaySamples, n);
+
+    for (int i = 0; i < n; ++i)
+        controls.dryDelaySamples[i] = std::max (controls.dryDelaySamples[i], minimumDelaySamples);
+}
+
+void TessaryDSP::computeDelaysAndCoefficients (ChunkControls& controls, int n, int numChannels) noexcept
+{
+    const auto sampleRateF = static_cast<float> (sampleRate);
+    const auto maxCornerHz = 0.45f * sampleRateF;
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* p = controls.level[c];
+        float* wetDelaySamples = controls.wetDelaySamples[c];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto wetDelaySeconds = (controls.depth[i] * delaySwingSeconds * (p[i] - 0.5f) + centreDelaySeconds) * controls.delayScale[i] + baseDelaySeconds;
+            wetDelaySamples[i] = std::max (wetDelaySeconds * sampleRateF, minimumDelaySamples);
         }
 
-        level[0] += (targetLeft - level[0]) * a;
-        level[1] += (targetRight - level[1]) * a;
+        if (controls.phaserOff)
+            continue;
 
-        const auto mix = mixSmoothed.getNextValue();
-        const auto depth = depthSmoothed.getNextValue();
-        const auto tremolo = tremoloSmoothed.getNextValue();
-        const auto phaser = phaserSmoothed.getNextValue();
-        const auto delayScale = delayScaleSmoothed.getNextValue();
-        const auto dryDelaySamples = std::max (dryDelaySmoothed.getNextValue(), minimumDelaySamples);
+        float* coefficient = controls.allpassCoefficient[c];
+        auto lastExponent = lastCornerExponent[static_cast<size_t> (c)];
+        auto lastG = lastCoefficient[static_cast<size_t> (c)];
+
+        for (int i = 0; i < n; ++i)
+        {
+            if (! (controls.phaser[i] > phaserEnabledAbove))
+                continue;
+
+            // Corner from 250 Hz to 5656.9 Hz at full depth, 1189.2 Hz at depth 0. Equal exponents
+            // give equal coefficients, so a settled level costs no power or tangent.
+            const auto exponent = 4.5f * ((p[i] - 0.5f) * controls.depth[i] + 0.5f);
+            if (exponent != lastExponent)
+            {
+                // exp2f gives exactly powf (2, x) for every exponent the voice can produce
+                // (0 to 4.5, tested exhaustively) at half the cost.
+                const auto cornerHz = std::min (250.0f * std::exp2 (exponent), maxCornerHz);
+                const auto t = std::tan (pi * cornerHz / sampleRateF);
+                lastG = (t - 1.0f) / (t + 1.0f);
+                lastExponent = exponent;
+            }
+            coefficient[i] = lastG;
+        }
+
+        lastCornerExponent[static_cast<size_t> (c)] = lastExponent;
+        lastCoefficient[static_cast<size_t> (c)] = lastG;
+    }
+}
+
+template <int numChannels>
+void TessaryDSP::runVoice (float* const* channels, int offset, int n, const ChunkControls& k) noexcept
+{
+    float dry[maxChannels][chunkSize], wet[maxChannels][chunkSize];
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        // Every read of this chunk reaches at least two samples back, so the chunk's own input can
+        // go into the history first and all its reads then run independently of each other.
+        auto& history = inputHistory[static_cast<size_t> (c)];
+        const auto start = history.getWritePosition();
+        history.writeBlock (channels[c] + offset, n);
+        history.readBlock (start, k.dryDelaySamples, dry[c], n);
+
+        // Without delay modulation ("Binary") both paths read the same point.
+        if (std::equal (k.wetDelaySamples[c], k.wetDelaySamples[c] + n, k.dryDelaySamples))
+            std::memcpy (wet[c], dry[c], sizeof (float) * static_cast<size_t> (n));
+        else
+            history.readBlock (start, k.wetDelaySamples[c], wet[c], n);
+    }
+
+    runPhaser<numChannels> (wet, n, k);
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        float* samples = channels[c] + offset;
+        const float* p = k.level[c];
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto gain = 1.0f - k.tremolo[i] * k.depth[i] * (1.0f - p[i]);
+            samples[i] = gain * wet[c][i] * k.mix[i] + (1.0f - k.mix[i]) * dry[c][i];
+        }
+    }
+}
+
+template <int numChannels>
+void TessaryDSP::runPhaser (float (&wet)[maxChannels][chunkSize], int n, const ChunkControls& k) noexcept
+{
+    // Four first-order allpass stages per channel; the channels interleave so that the processor
+    // works on two independent chains at once.
+    if (k.phaserOff)
+        return;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto phaser = k.phaser[i];
+        if (! (phaser > phaserEnabledAbove))
+            continue;
 
         for (int c = 0; c < numChannels; ++c)
         {
-            const auto ch = static_cast<size_t> (c);
-            float* samples = channelData[ch];
-            const auto x = samples[i];
-            const auto p = level[ch];
-
-            const auto dry = dryDelay[ch].readThenWrite (dryDelaySamples, x);
-
-            const auto wetDelaySeconds = (depth * delaySwingSeconds * (p - 0.5f) + centreDelaySeconds) * delayScale + baseDelaySeconds;
-            auto wet = wetDelay[ch].readThenWrite (std::max (wetDelaySeconds * sampleRateF, minimumDelaySamples), x);
-
-            if (phaser > phaserEnabledAbove)
+            const auto g = k.allpassCoefficient[c][i];
+            auto& state = allpassState[static_cast<size_t> (c)];
+            const auto input = wet[c][i];
+            auto u = input;
+            for (auto& s : state)
             {
-                // Corner from 250 Hz to 5656.9 Hz at full depth, 1189.2 Hz at depth 0.
-                const auto cornerHz = std::min (250.0f * std::pow (2.0f, 4.5f * ((p - 0.5f) * depth + 0.5f)), maxCornerHz);
-                const auto t = std::tan (pi * cornerHz / sampleRateF);
-                const auto g = (t - 1.0f) / (t + 1.0f);
-
-                auto u = wet;
-                for (auto& state : allpassState[ch])
-                {
-                    const auto y = g * u + state;
-                    state = u - g * y;
-                    u = y;
-                }
-
-                wet = u * (phaser * 0.5f) + wet * (1.0f - phaser * 0.5f);
+                const auto y = g * u + s;
+                s = u - g * y;
+                u = y;
             }
 
-            const auto gain = 1.0f - tremolo * depth * (1.0f - p);
-            samples[i] = gain * wet * mix + (1.0f - mix) * dry;
+            wet[c][i] = u * (phaser * 0.5f) + input * (1.0f - phaser * 0.5f);
         }
     }
 }

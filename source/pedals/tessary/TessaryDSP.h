@@ -35,7 +35,7 @@ public:
     float getStepPhase() const noexcept { return stepPhase; }
     float getLevel (int channel) const noexcept { return level[static_cast<size_t> (channel)]; }
     float getPatternLevel (int table, int step) const noexcept { return patterns.level (table, step); }
-    int getDelayLineLength() const noexcept { return wetDelay[0].getLength(); }
+    int getDelayLineLength() const noexcept { return inputHistory[0].getLength(); }
 
     /** The values derived once per block from the stored parameters. */
     struct BlockSettings
@@ -61,16 +61,47 @@ public:
 private:
     using Smoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
 
+    // Blocks are rendered in chunks: first the control values of every sample (step clock,
+    // levels, smoothers), then the per-sample delay times and phaser coefficients, then the audio
+    // of both channels together. Each stage repeats exactly the arithmetic of the sample-by-sample
+    // algorithm; splitting them only lets the processor overlap independent work.
+    static constexpr int chunkSize = 64;
+
+    struct ChunkControls
+    {
+        float level[maxChannels][chunkSize];
+        float mix[chunkSize], depth[chunkSize], tremolo[chunkSize], phaser[chunkSize], delayScale[chunkSize];
+        float dryDelaySamples[chunkSize];
+        float wetDelaySamples[maxChannels][chunkSize];
+        float allpassCoefficient[maxChannels][chunkSize];
+        bool phaserOff = false;   // the phaser amount stays at or below its threshold all chunk
+    };
+
     template <bool oscillator>
-    void renderSamples (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings) noexcept;
+    void renderChunks (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings) noexcept;
+
+    template <bool oscillator>
+    void runControls (ChunkControls& controls, int numSamples, const BlockSettings& settings) noexcept;
+
+    void computeDelaysAndCoefficients (ChunkControls& controls, int numSamples, int numChannels) noexcept;
+
+    template <int numChannels>
+    void runVoice (float* const* channels, int offset, int numSamples, const ChunkControls& controls) noexcept;
+
+    template <int numChannels>
+    void runPhaser (float (&wet)[maxChannels][chunkSize], int numSamples, const ChunkControls& controls) noexcept;
 
     void applyBlockSettings (const BlockSettings& settings) noexcept;
 
     StepPatternGenerator patterns;   // the two machines, the two tabulators and the two tables
     double sampleRate = 44100.0;
-    std::array<DelayLine, maxChannels> wetDelay;
-    std::array<DelayLine, maxChannels> dryDelay;
+
+    // The wet and dry paths write the same input at the same moments, so each channel keeps one
+    // history and reads it at the two delays.
+    std::array<DelayLine, maxChannels> inputHistory;
     std::array<std::array<float, numAllpassStages>, maxChannels> allpassState {};
+    std::array<float, maxChannels> lastCornerExponent {};   // the phaser coefficient is recomputed
+    std::array<float, maxChannels> lastCoefficient {};      // only when its input changes
     int stepIndex = 0;
     float stepPhase = 0.0f;    // position within the current step, 0 to below 1
     float lfoPhase = 0.0f;     // phase of the one-step oscillator, 0 to below 1
