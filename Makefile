@@ -35,7 +35,7 @@ install-plugins: build
 	@echo "Installed $(VST3_DIR)/Ferrolume.vst3 and $(LV2_DIR)/Ferrolume.lv2"
 
 # Editor tests need a display: without one, ctest runs inside a virtual X server.
-XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24")
+XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 
 test: build
 	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure --parallel $(JOBS)

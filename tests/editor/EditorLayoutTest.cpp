@@ -45,8 +45,8 @@ TEST_F (TessaryEditor, OpensAt640By666WithItsControlsOnTheSkin)
     EXPECT_EQ (boundsOf (controlsOfType<KnobSprite> (skin)),
                (std::vector<Rect> { { 60, 80, 65, 65 }, { 173, 80, 65, 65 }, { 288, 80, 65, 65 },
                                     { 402, 80, 65, 65 }, { 517, 80, 65, 65 } }));
-    EXPECT_EQ (boundsOf (controlsOfType<FootSwitchArea> (skin)), std::vector<Rect> { { 280, 422, 79, 79 } });
-    EXPECT_EQ (boundsOf (controlsOfType<ModeSwitchArea> (skin)), std::vector<Rect> { { 476, 187, 121, 66 } });
+    EXPECT_EQ (boundsOf (controlsOfType<FootSwitchArea> (skin)), (std::vector<Rect> { { 280, 422, 79, 79 } }));
+    EXPECT_EQ (boundsOf (controlsOfType<ModeSwitchArea> (skin)), (std::vector<Rect> { { 476, 187, 121, 66 } }));
     EXPECT_EQ (skin.getLeverFrameBounds (0), Rect (476, 184, 57, 69));
 }
 

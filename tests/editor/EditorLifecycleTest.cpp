@@ -113,10 +113,21 @@ TEST (PedalEditorLifecycle, HostAutomationReachesLedAndLeverWithinOneTimerPeriod
     const auto frame = skin.getLeverFrameBounds (0);
     const juce::Point<int> ledCentre (fx::ledX - fx::crop.x, fx::ledY - fx::crop.y);
 
+    // In a host the message loop runs all along; here the framework's timer thread starts only
+    // when the loop first runs, so let it start and tick once before timing anything.
+    bool ticked = false;
+    skin.setCachedComponentImage (new RepaintProbe (ticked));
+    ticked = false;
+    for (int waited = 0; waited < 2000 && ! ticked; waited += 10)
+        runMessageLoopFor (10);
+    skin.setCachedComponentImage (nullptr);
+    ASSERT_TRUE (ticked);
+
     for (const auto& c : cases)
     {
         bool repainted = false;
         skin.setCachedComponentImage (new RepaintProbe (repainted));
+        repainted = false;   // installing the probe asks for a repaint of its own
 
         // The host thread's automation arrives as a plain value change: no control is involved.
         setRawValue (processor, c.id, c.raw);
@@ -147,6 +158,7 @@ TEST (PedalEditorLifecycle, ControlsNamingNoParameterStayUnboundAndDoNothing)
 
     PedalSkinComponent skin (processor.getDescriptor(), processor.getValueTreeState(), {});
     skin.setSize (320, 260);
+    putOnDesktop (skin);
 
     auto& rate = *childrenOfType<KnobSprite> (skin).at (1);
     EXPECT_EQ (rate.getMinimum(), 0.0);
@@ -193,6 +205,7 @@ TEST (PedalEditorLifecycle, PrefixIsPutInFrontOfEveryControlsParameterId)
     PedalPluginProcessor processor (d);
     PedalSkinComponent skin (processor.getDescriptor(), processor.getValueTreeState(), "left.");
     skin.setSize (320, 260);
+    putOnDesktop (skin);
 
     click (*childrenOfType<ModeSwitchArea> (skin).at (0), { 30.0f, 85.0f });
     click (*childrenOfType<FootSwitchArea> (skin).at (0), { 25.0f, 25.0f });

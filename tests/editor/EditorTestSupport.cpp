@@ -2,6 +2,14 @@
 
 #include "support/TestDescriptors.h"
 
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
 namespace juce
 {
 // The framework's own message pump; runDispatchLoopUntil is compiled out without modal loops.
@@ -87,9 +95,21 @@ const juce::MemoryBlock& leverPng()
     return data;
 }
 
-const juce::MemoryBlock& undecodablePng()
+const juce::MemoryBlock& notAPicture()
+{
+    static const juce::MemoryBlock data ("plain text, no picture", 22);
+    return data;
+}
+
+const juce::MemoryBlock& corruptPng()
 {
     static const juce::MemoryBlock data ("\x89PNG but not really a picture", 29);
+    return data;
+}
+
+const juce::MemoryBlock& truncatedPng()
+{
+    static const juce::MemoryBlock data (skinPng().getData(), skinPng().getSize() / 2);
     return data;
 }
 
@@ -138,6 +158,40 @@ PedalDescriptor makeDescriptor()
 }
 } // namespace skinFixture
 
+namespace
+{
+/** A bare virtual X server has no window manager, so atoms such as WM_PROTOCOLS may not exist
+    yet; the framework looks them up without creating them and then sets window properties with
+    them, which a plug-in (having no error handler of its own) does not survive. A desktop with a
+    window manager always has them. They are made here, before the framework connects, on a
+    connection kept open for the process: the server forgets atoms when its last client leaves.
+    A server resetting after another test process left refuses connections for a moment. */
+const bool windowManagerAtomsExist = []
+{
+    if (std::getenv ("DISPLAY") == nullptr)
+        return false;
+
+    auto* display = XOpenDisplay (nullptr);
+
+    for (int attempt = 0; display == nullptr && attempt < 100; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+        display = XOpenDisplay (nullptr);
+    }
+
+    if (display == nullptr)
+        return false;
+
+    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
+                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
+                              "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        XInternAtom (display, name, False);
+
+    XSync (display, False);
+    return true;
+}();
+} // namespace
+
 void runMessageLoopFor (int milliseconds)
 {
     const auto end = juce::Time::currentTimeMillis() + milliseconds;
@@ -147,10 +201,18 @@ void runMessageLoopFor (int milliseconds)
             juce::Thread::sleep (1);
 }
 
+void putOnDesktop (juce::Component& component)
+{
+    ASSERT_TRUE (windowManagerAtomsExist) << "no display: run under xvfb-run";
+    component.addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
+    component.setVisible (true);
+}
+
 OpenEditor::OpenEditor (PedalPluginProcessor& processorToEdit)
     : processor (processorToEdit),
       editorComponent (dynamic_cast<PedalPluginEditor*> (processorToEdit.createEditorIfNeeded()))
 {
+    putOnDesktop (*editorComponent);
 }
 
 OpenEditor::~OpenEditor()

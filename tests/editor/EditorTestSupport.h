@@ -39,7 +39,9 @@ juce::Colour knobPictureColour (float u, float v);
 /** PNG files in static storage: the image cache keys decoded images by their address. */
 const juce::MemoryBlock& skinPng();
 const juce::MemoryBlock& leverPng();
-const juce::MemoryBlock& undecodablePng();
+const juce::MemoryBlock& notAPicture();        // bytes of no image format
+const juce::MemoryBlock& corruptPng();         // a PNG signature followed by nonsense
+const juce::MemoryBlock& truncatedPng();       // the first half of the skin's PNG
 
 /** The seven-parameter test pedal with this skin, two knobs, a footswitch and a lever. */
 PedalDescriptor makeDescriptor();
@@ -48,7 +50,12 @@ PedalDescriptor makeDescriptor();
 /** Runs the message loop for about the given time, as a host's event loop would. */
 void runMessageLoopFor (int milliseconds);
 
-/** An editor opened on a processor the way a plug-in client does, closed again on destruction. */
+/** Gives a component a window of its own, as a host does for the editor: a release counts as a
+    click only where the window shows the component. The component's destructor removes it. */
+void putOnDesktop (juce::Component& component);
+
+/** An editor opened on a processor and shown in a window the way a plug-in client does, closed
+    again on destruction. */
 class OpenEditor
 {
 public:

@@ -96,6 +96,7 @@ TEST (FootSwitchToggle, GoesOffOnlyFromAboveHalfWay)
         PedalPluginProcessor processor (d);
         PedalSkinComponent skin (processor.getDescriptor(), processor.getValueTreeState(), {});
         skin.setSize (320, 260);
+        putOnDesktop (skin);
         setRawValue (processor, "mix", c.from);
 
         auto& area = *childrenOfType<FootSwitchArea> (skin).at (0);

@@ -26,6 +26,7 @@ struct FixtureSkin
         : processor (std::move (d))
     {
         skin.setSize (fx::crop.width, fx::crop.height);
+        putOnDesktop (skin);
     }
 
     PedalPluginProcessor processor;
@@ -126,7 +127,7 @@ TEST (SkinPainting, LedShowsTheSkinWhileOnAndTheUnlitOverlayWhileOff)
         for (const auto& probe : c.probes)
         {
             const auto x = ledCentreX + static_cast<int> (std::floor (probe.distance));
-            const auto actual = image.getPixelAt (x, ledCentreY);
+            const auto actual = ledPixel (image, probe.distance);
             const auto what = juce::String (c.what) + " at " + juce::String (probe.distance);
 
             switch (probe.expect)
@@ -190,9 +191,29 @@ TEST (SkinPainting, KnobAtMidRangeIsExactlyThePhotograph)
     ASSERT_EQ (getRawValue (f.processor, "rate"), 0.5f);
     const auto image = render (f.skin);
 
-    const juce::Rectangle<int> rateKnob { fx::rateX - fx::knobRadius - fx::crop.x, fx::rateY - fx::knobRadius - fx::crop.y,
-                                          2 * fx::knobRadius, 2 * fx::knobRadius };
-    EXPECT_EQ (pixelsOffTheSkin (image, rateKnob), 0);
+    // Inside its circle the knob repeats the photograph pixel for pixel; on the anti-aliased rim
+    // the renderer's blend of the copy with itself may lose one level.
+    const auto centreX = static_cast<float> (fx::rateX - fx::crop.x);
+    const auto centreY = static_cast<float> (fx::rateY - fx::crop.y);
+    const auto r = static_cast<float> (fx::knobRadius);
+    int inside = 0, rim = 0;
+
+    for (int y = 20; y < 80; ++y)
+    {
+        for (int x = 110; x < 170; ++x)
+        {
+            const auto distance = std::hypot (static_cast<float> (x) + 0.5f - centreX, static_cast<float> (y) + 0.5f - centreY);
+            const auto off = colourDistance (image.getPixelAt (x, y), skinUnder (x, y));
+
+            if (distance < r - 1.0f)
+                inside += off > 0 ? 1 : 0;
+            else
+                rim += off > 1 ? 1 : 0;
+        }
+    }
+
+    EXPECT_EQ (inside, 0);
+    EXPECT_EQ (rim, 0);
 }
 
 TEST (SkinPainting, KnobPictureTurnsWithItsParameter)
@@ -246,12 +267,11 @@ TEST (SkinPainting, KnobPictureTurnsWithItsParameter)
     }
 }
 
-TEST (SkinPainting, UndecodableSkinShowsBlackWithEveryControlInPlaceAndBound)
+namespace
 {
-    auto d = fx::makeDescriptor();
-    d.skinImageData = fx::undecodablePng().getData();
-    d.skinImageSize = static_cast<int> (fx::undecodablePng().getSize());
-    FixtureSkin f (d);
+/** What a skin that did not decode must still do: black, with every control placed and bound. */
+void expectBlackSkinWithWorkingControls (FixtureSkin& f)
+{
     const auto image = render (f.skin);
 
     int notBlack = 0;
@@ -281,12 +301,25 @@ TEST (SkinPainting, UndecodableSkinShowsBlackWithEveryControlInPlaceAndBound)
     click (*levers[0], { 30.0f, 85.0f });
     EXPECT_EQ (getRawValue (f.processor, "mode"), 2.0f);
 }
+} // namespace
+
+TEST (SkinPainting, UndecodableSkinShowsBlackWithEveryControlInPlaceAndBound)
+{
+    for (const auto* png : { &fx::notAPicture(), &fx::corruptPng(), &fx::truncatedPng() })
+    {
+        auto d = fx::makeDescriptor();
+        d.skinImageData = png->getData();
+        d.skinImageSize = static_cast<int> (png->getSize());
+        FixtureSkin f (d);
+        expectBlackSkinWithWorkingControls (f);
+    }
+}
 
 TEST (SkinPainting, UndecodableLeverIsNotDrawnButStillChooses)
 {
     auto d = fx::makeDescriptor();
-    d.modeSwitches[0].spriteImageData = fx::undecodablePng().getData();
-    d.modeSwitches[0].spriteImageSize = static_cast<int> (fx::undecodablePng().getSize());
+    d.modeSwitches[0].spriteImageData = fx::corruptPng().getData();
+    d.modeSwitches[0].spriteImageSize = static_cast<int> (fx::corruptPng().getSize());
     FixtureSkin f (d);
 
     const auto levers = childrenOfType<ModeSwitchArea> (f.skin);

@@ -1,5 +1,7 @@
 #include "framework/editor/PedalSkinComponent.h"
 
+#include "framework/editor/EmbeddedImage.h"
+
 namespace
 {
 // The footswitch counts as on from exactly half-way up.
@@ -56,31 +58,31 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
     : descriptor (descriptorToUse),
       valueTreeState (state),
       parameterIdPrefix (idPrefix),
-      skinImage (juce::ImageCache::getFromMemory (descriptor.skinImageData, descriptor.skinImageSize))
+      skinImage (loadEmbeddedPng (descriptor.skinImageData, descriptor.skinImageSize))
 {
     const auto r = descriptor.knobRadius;
 
-    for (const auto& spec : descriptor.knobs)
+    for (const auto& knob : descriptor.knobs)
     {
         // A sub-image sharing the skin's pixels, cut down to the image where it reaches past it.
-        auto picture = skinImage.getClippedImage ({ spec.x - r, spec.y - r, 2 * r, 2 * r });
+        auto picture = skinImage.getClippedImage ({ knob.x - r, knob.y - r, 2 * r, 2 * r });
 
-        auto* knob = knobSprites.add (new KnobSprite (std::move (picture), spec.sweepDegrees, spec.offsetDegrees));
-        addAndMakeVisible (knob);
+        auto* sprite = knobSprites.add (new KnobSprite (std::move (picture), knob.sweepDegrees, knob.offsetDegrees));
+        addAndMakeVisible (sprite);
 
         // Without a parameter of this id the attachment binds nothing and the knob stays free.
-        const auto fullId = getFullParameterId (spec.paramId);
-        knobAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, fullId, *knob));
+        const auto fullId = getFullParameterId (knob.paramId);
+        knobAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, fullId, *sprite));
 
         if (auto* parameter = valueTreeState.getParameter (fullId))
-            knob->setDoubleClickReturnValue (true, knob->proportionOfLengthToValue (parameter->getDefaultValue()));
+            sprite->setDoubleClickReturnValue (true, sprite->proportionOfLengthToValue (parameter->getDefaultValue()));
     }
 
-    for (const auto& spec : descriptor.footSwitches)
+    for (const auto& footSwitch : descriptor.footSwitches)
     {
         auto* area = footSwitchAreas.add (new FootSwitchArea());
 
-        area->onClick = [this, fullId = getFullParameterId (spec.paramId)]
+        area->onClick = [this, fullId = getFullParameterId (footSwitch.paramId)]
         {
             if (auto* parameter = valueTreeState.getParameter (fullId))
                 toggleFootSwitchParameter (*parameter);
@@ -89,14 +91,14 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         addAndMakeVisible (area);
     }
 
-    for (const auto& spec : descriptor.modeSwitches)
+    for (const auto& lever : descriptor.modeSwitches)
     {
-        leverImages.push_back (juce::ImageCache::getFromMemory (spec.spriteImageData, spec.spriteImageSize));
+        leverImages.push_back (loadEmbeddedPng (lever.spriteImageData, lever.spriteImageSize));
 
         auto* area = modeSwitchAreas.add (new ModeSwitchArea());
-        area->numPositions = spec.numPositions;
+        area->numPositions = lever.numPositions;
 
-        area->onSelect = [this, fullId = getFullParameterId (spec.paramId)] (int position)
+        area->onSelect = [this, fullId = getFullParameterId (lever.paramId)] (int position)
         {
             if (auto* parameter = valueTreeState.getParameter (fullId))
                 selectLeverPosition (*parameter, position);
@@ -126,32 +128,32 @@ void PedalSkinComponent::resized()
 
     for (size_t i = 0; i < descriptor.knobs.size(); ++i)
     {
-        const auto& spec = descriptor.knobs[i];
+        const auto& knob = descriptor.knobs[i];
         knobSprites.getUnchecked (static_cast<int> (i))
-            ->setBounds (mapping.centredSquare (spec.x, spec.y, descriptor.knobRadius));
+            ->setBounds (mapping.centredSquare (knob.x, knob.y, descriptor.knobRadius));
     }
 
     for (size_t i = 0; i < descriptor.footSwitches.size(); ++i)
     {
-        const auto& spec = descriptor.footSwitches[i];
+        const auto& footSwitch = descriptor.footSwitches[i];
         footSwitchAreas.getUnchecked (static_cast<int> (i))
-            ->setBounds (mapping.centredSquare (spec.x, spec.y, spec.radius));
+            ->setBounds (mapping.centredSquare (footSwitch.x, footSwitch.y, footSwitch.radius));
     }
 
     for (size_t i = 0; i < descriptor.modeSwitches.size(); ++i)
     {
-        const auto& spec = descriptor.modeSwitches[i];
+        const auto& lever = descriptor.modeSwitches[i];
         modeSwitchAreas.getUnchecked (static_cast<int> (i))
-            ->setBounds (mapping.rectangle (spec.x, spec.y, spec.width, spec.height));
+            ->setBounds (mapping.rectangle (lever.x, lever.y, lever.width, lever.height));
     }
 }
 
 juce::Rectangle<int> PedalSkinComponent::getLeverFrameBounds (size_t leverIndex) const
 {
     const SkinMapping mapping { descriptor.skinCrop, getSkinScale() };
-    const auto& spec = descriptor.modeSwitches.at (leverIndex);
+    const auto& lever = descriptor.modeSwitches.at (leverIndex);
 
-    return mapping.rectangle (spec.spriteX, spec.spriteY, spec.frameWidth, spec.frameHeight);
+    return mapping.rectangle (lever.spriteX, lever.spriteY, lever.frameWidth, lever.frameHeight);
 }
 
 void PedalSkinComponent::paint (juce::Graphics& g)
@@ -164,16 +166,16 @@ void PedalSkinComponent::paint (juce::Graphics& g)
 
     const auto scale = getSkinScale();
 
-    for (const auto& spec : descriptor.footSwitches)
-        paintUnlitLed (g, spec, scale);
+    for (const auto& footSwitch : descriptor.footSwitches)
+        paintUnlitLed (g, footSwitch, scale);
 
     for (size_t i = 0; i < descriptor.modeSwitches.size(); ++i)
         paintLeverFrame (g, i);
 }
 
-void PedalSkinComponent::paintUnlitLed (juce::Graphics& g, const FootSwitchSpec& spec, float scale) const
+void PedalSkinComponent::paintUnlitLed (juce::Graphics& g, const FootSwitchSpec& footSwitch, float scale) const
 {
-    const auto* value = valueTreeState.getRawParameterValue (getFullParameterId (spec.paramId));
+    const auto* value = valueTreeState.getRawParameterValue (getFullParameterId (footSwitch.paramId));
 
     // The photograph shows the LED lit.
     if (value == nullptr || value->load() >= footSwitchThreshold)
@@ -183,24 +185,24 @@ void PedalSkinComponent::paintUnlitLed (juce::Graphics& g, const FootSwitchSpec&
     const juce::Graphics::ScopedSaveState savedState (g);
 
     const SkinMapping mapping { descriptor.skinCrop, scale };
-    const auto cx = mapping.x (spec.ledX);
-    const auto cy = mapping.y (spec.ledY);
-    const auto glowRadius = mapping.length (spec.ledRadius);
+    const auto cx = mapping.x (footSwitch.ledX);
+    const auto cy = mapping.y (footSwitch.ledY);
+    const auto glowRadius = mapping.length (footSwitch.ledRadius);
 
-    const juce::Colour glowColour (spec.ledGlowColour);
+    const juce::Colour glowColour (footSwitch.ledGlowColour);
     juce::ColourGradient glow (glowColour, cx, cy, glowColour.withAlpha (static_cast<juce::uint8> (0)), cx + glowRadius, cy, true);
     glow.addColour (glowSolidFraction, glowColour);
 
     g.setGradientFill (glow);
     g.fillEllipse (cx - glowRadius, cy - glowRadius, glowRadius * 2.0f, glowRadius * 2.0f);
 
-    const juce::Colour lensColour (spec.ledLensColour);
+    const juce::Colour lensColour (footSwitch.ledLensColour);
 
     if (lensColour.getAlpha() == 0)
         return;
 
-    const auto lensRadius = spec.ledLensRadius > 0 ? mapping.length (spec.ledLensRadius)
-                                                   : glowRadius * defaultLensFraction;
+    const auto lensRadius = footSwitch.ledLensRadius > 0 ? mapping.length (footSwitch.ledLensRadius)
+                                                         : glowRadius * defaultLensFraction;
     const juce::Rectangle<float> lens (cx - lensRadius, cy - lensRadius, lensRadius * 2.0f, lensRadius * 2.0f);
 
     g.setColour (lensColour);
@@ -212,9 +214,9 @@ void PedalSkinComponent::paintUnlitLed (juce::Graphics& g, const FootSwitchSpec&
 
 void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, size_t leverIndex) const
 {
-    const auto& spec = descriptor.modeSwitches[leverIndex];
+    const auto& lever = descriptor.modeSwitches[leverIndex];
     const auto& sprite = leverImages[leverIndex];
-    const auto* value = valueTreeState.getRawParameterValue (getFullParameterId (spec.paramId));
+    const auto* value = valueTreeState.getRawParameterValue (getFullParameterId (lever.paramId));
 
     if (sprite.isNull() || value == nullptr)
         return;
@@ -225,13 +227,13 @@ void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, size_t leverIndex) 
     if (frame < 0)
         frame = 0;
     else
-        frame = juce::jmin (frame, spec.numPositions - 1);
+        frame = juce::jmin (frame, lever.numPositions - 1);
 
     const auto destination = getLeverFrameBounds (leverIndex);
 
     g.drawImage (sprite,
                  destination.getX(), destination.getY(), destination.getWidth(), destination.getHeight(),
-                 0, frame * spec.frameHeight, spec.frameWidth, spec.frameHeight);
+                 0, frame * lever.frameHeight, lever.frameWidth, lever.frameHeight);
 }
 
 void PedalSkinComponent::timerCallback()

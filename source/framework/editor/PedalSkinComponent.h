@@ -40,7 +40,7 @@ public:
 private:
     float getSkinScale() const noexcept;
     juce::String getFullParameterId (const juce::String& paramId) const;
-    void paintUnlitLed (juce::Graphics& g, const FootSwitchSpec& spec, float scale) const;
+    void paintUnlitLed (juce::Graphics& g, const FootSwitchSpec& footSwitch, float scale) const;
     void paintLeverFrame (juce::Graphics& g, size_t leverIndex) const;
 
     const PedalDescriptor descriptor;

@@ -1,0 +1,13 @@
+// Forced into every file of the Windows VST3 module, ahead of everything else.
+//
+// The SDK's platform header marks exported functions with SMTG_EXPORT_SYMBOL, which on Windows
+// exports them from the DLL. The client's own factory, compiled under the name
+// JuceGetPluginFactory, carries that mark too, and must stay internal: the module's exports come
+// from its .def file alone. Reading the platform header first and emptying the mark keeps it
+// empty, because the header is read only once.
+#pragma once
+
+#include <pluginterfaces/base/fplatform.h>
+
+#undef SMTG_EXPORT_SYMBOL
+#define SMTG_EXPORT_SYMBOL
