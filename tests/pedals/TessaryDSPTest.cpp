@@ -429,3 +429,52 @@ TEST (TessaryDSPRealtime, OutputStaysFiniteAndBoundedAtEveryExtreme)
 
     EXPECT_LE (worst, 4.0f);
 }
+
+TEST (TessaryDSPRealtime, DamagedInputNeverPoisonsTheOutput)
+{
+    // NaN is heard as silence and infinities or absurd magnitudes as a bounded signal, so the
+    // output stays finite throughout, and once the input is sane again it is exactly what an
+    // engine that heard silence (and the bounded values) instead would produce.
+    for (float mode : { 0.0f, 1.0f, 2.0f })
+    {
+        EngineSettings settings { 3.0f, 0.7f, 1.0f, 0.4f, 0.7f, mode };
+        auto damaged = noiseBuffer (2, 44100, 0.5f, 21);
+        auto cleaned = damaged;
+        const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(), 1.0e30f, -3.0e38f };
+        const float sane[] = { 0.0f, 1.0e6f, -1.0e6f, 1.0e6f, -1.0e6f };
+        for (int i = 10000; i < 10512; ++i)
+            for (int c = 0; c < 2; ++c)
+            {
+                damaged.setSample (c, i, bad[(i + c) % 5]);
+                cleaned.setSample (c, i, sane[(i + c) % 5]);
+            }
+
+        const auto out = render (*preparedEngine (44100.0, settings), damaged, 256);
+        const auto reference = render (*preparedEngine (44100.0, settings), cleaned, 256);
+        EXPECT_TRUE (bitIdentical (out, reference)) << "mode " << mode;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < out.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (out.getSample (c, i))) << "mode " << mode << " sample " << i;
+
+        // A second later the big values have left the delay lines and the output is bounded again.
+        for (int c = 0; c < 2; ++c)
+            EXPECT_LE (juce::FloatVectorOperations::findMaximum (out.getReadPointer (c, 20000), 20000), 4.0f);
+    }
+}
+
+TEST (TessaryDSPContract, ValuesThatAreNotNumbersAreIgnored)
+{
+    const auto input = noiseBuffer (2, 8000);
+    const auto reference = render (*preparedEngine (44100.0), input, 256);
+
+    auto dsp = preparedEngine (44100.0);
+    const auto output = render (*dsp, input, 256, [&] (int) {
+        for (int index = 0; index < 7; ++index)
+        {
+            dsp->setParameter (index, std::numeric_limits<float>::quiet_NaN());
+            dsp->setParameter (index, std::numeric_limits<float>::infinity());
+        }
+    });
+    EXPECT_TRUE (bitIdentical (output, reference));
+}

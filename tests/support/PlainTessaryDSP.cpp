@@ -63,7 +63,7 @@ void PlainTessaryDSP::prepare (double newSampleRate)
 
 void PlainTessaryDSP::setParameter (int index, float value)
 {
-    if (static_cast<unsigned> (index) < static_cast<unsigned> (numParameters))
+    if (static_cast<unsigned> (index) < static_cast<unsigned> (numParameters) && std::isfinite (value))
         parameterValues[static_cast<size_t> (index)] = value;
 }
 
@@ -221,7 +221,9 @@ void PlainTessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numCh
         {
             const auto ch = static_cast<size_t> (c);
             float* samples = channelData[ch];
-            const auto x = samples[i];
+            // NaN is stored as silence and magnitudes beyond 1e6 at that bound.
+            const auto raw = samples[i];
+            const auto x = raw < -1.0e6f ? -1.0e6f : (raw > 1.0e6f ? 1.0e6f : (raw == raw ? raw : 0.0f));
             const auto p = level[ch];
 
             const auto dry = dryDelay[ch].readThenWrite (dryDelaySamples, x);

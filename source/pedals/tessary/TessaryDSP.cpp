@@ -32,6 +32,16 @@ constexpr float phaserEnabledAbove = 0.001f;
 constexpr float twoPi = 6.2831855f;
 constexpr float pi = 3.1415927f;
 
+// What the delay lines store of the input: NaN as silence and anything beyond a million (120 dB
+// over full scale, infinities included) at that bound, so that a damaged block cannot leave the
+// voice producing NaN or infinity once the input is sane again.
+constexpr float inputLimit = 1.0e6f;
+
+inline float sanitiseInput (float x) noexcept
+{
+    return x < -inputLimit ? -inputLimit : (x > inputLimit ? inputLimit : (x == x ? x : 0.0f));
+}
+
 // Parameter indices
 constexpr int stepsIndex = 0, rateIndex = 1, depthIndex = 2, patternIndex = 3, mixIndex = 4, modeIndex = 5;
 } // namespace
@@ -66,7 +76,8 @@ void TessaryDSP::prepare (double newSampleRate)
 
 void TessaryDSP::setParameter (int index, float value)
 {
-    if (static_cast<unsigned> (index) < static_cast<unsigned> (numParameters))
+    // A value that is not a number would stall the step clock for good; the last one stays.
+    if (static_cast<unsigned> (index) < static_cast<unsigned> (numParameters) && std::isfinite (value))
         parameterValues[static_cast<size_t> (index)] = value;
 }
 
@@ -290,32 +301,40 @@ void TessaryDSP::computeDelaysAndCoefficients (ChunkControls& controls, int n, i
         if (controls.phaserOff)
             continue;
 
+        // Corner from 250 Hz to 5656.9 Hz at full depth, 1189.2 Hz at depth 0. Each pass below is
+        // free of dependencies between samples, so the power and tangent calls overlap.
+        float exponent[chunkSize], t[chunkSize];
+        for (int i = 0; i < n; ++i)
+            exponent[i] = 4.5f * ((p[i] - 0.5f) * controls.depth[i] + 0.5f);
+
         float* coefficient = controls.allpassCoefficient[c];
-        auto lastExponent = lastCornerExponent[static_cast<size_t> (c)];
-        auto lastG = lastCoefficient[static_cast<size_t> (c)];
+        auto& lastExponent = lastCornerExponent[static_cast<size_t> (c)];
+        auto& lastG = lastCoefficient[static_cast<size_t> (c)];
+
+        // Equal exponents give equal coefficients: a settled level (or no depth) costs no power
+        // or tangent at all.
+        if (std::all_of (exponent, exponent + n, [e = lastExponent] (float x) { return x == e; }))
+        {
+            std::fill (coefficient, coefficient + n, lastG);
+            continue;
+        }
 
         for (int i = 0; i < n; ++i)
         {
-            if (! (controls.phaser[i] > phaserEnabledAbove))
-                continue;
-
-            // Corner from 250 Hz to 5656.9 Hz at full depth, 1189.2 Hz at depth 0. Equal exponents
-            // give equal coefficients, so a settled level costs no power or tangent.
-            const auto exponent = 4.5f * ((p[i] - 0.5f) * controls.depth[i] + 0.5f);
-            if (exponent != lastExponent)
-            {
-                // exp2f gives exactly powf (2, x) for every exponent the voice can produce
-                // (0 to 4.5, tested exhaustively) at half the cost.
-                const auto cornerHz = std::min (250.0f * std::exp2 (exponent), maxCornerHz);
-                const auto t = std::tan (pi * cornerHz / sampleRateF);
-                lastG = (t - 1.0f) / (t + 1.0f);
-                lastExponent = exponent;
-            }
-            coefficient[i] = lastG;
+            // exp2f gives exactly powf (2, x) for every exponent the voice can produce (0 to 4.5,
+            // tested exhaustively) at half the cost.
+            const auto cornerHz = std::min (250.0f * std::exp2 (exponent[i]), maxCornerHz);
+            t[i] = pi * cornerHz / sampleRateF;
         }
 
-        lastCornerExponent[static_cast<size_t> (c)] = lastExponent;
-        lastCoefficient[static_cast<size_t> (c)] = lastG;
+        for (int i = 0; i < n; ++i)
+            t[i] = std::tan (t[i]);
+
+        for (int i = 0; i < n; ++i)
+            coefficient[i] = (t[i] - 1.0f) / (t[i] + 1.0f);
+
+        lastExponent = exponent[n - 1];
+        lastG = coefficient[n - 1];
     }
 }
 
@@ -330,7 +349,11 @@ void TessaryDSP::runVoice (float* const* channels, int offset, int n, const Chun
         // go into the history first and all its reads then run independently of each other.
         auto& history = inputHistory[static_cast<size_t> (c)];
         const auto start = history.getWritePosition();
-        history.writeBlock (channels[c] + offset, n);
+        float input[chunkSize];
+        const float* samples = channels[c] + offset;
+        for (int i = 0; i < n; ++i)
+            input[i] = sanitiseInput (samples[i]);
+        history.writeBlock (input, n);
         history.readBlock (start, k.dryDelaySamples, dry[c], n);
 
         // Without delay modulation ("Binary") both paths read the same point.
