@@ -40,8 +40,13 @@ XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 test: build
 	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure --parallel $(JOBS)
 
+# The engine's figures (shipped form and plain form side by side), then Ferrolume next to peer
+# plug-ins (Debian's calf-plugins), with a chart in out/bench/.
 bench: build
+	@tools/install-deps.sh calf-plugins
 	$(BUILD_DIR)/bench/ferrolume_bench --benchmark_counters_tabular=true
+	mkdir -p out/bench
+	$(BUILD_DIR)/bench/ferrolume_peer_bench --runs 7 --chart out/bench/peers.png
 
 # Re-renders the skin and the lever sprite from their scenes (the PNGs are committed).
 assets:
@@ -49,3 +54,23 @@ assets:
 
 clean:
 	rm -rf $(BUILD_DIR)
+
+# Windows: the VST3 module cross-built for 64-bit Windows with MinGW-w64 (the toolchain and the
+# static image libraries come first), and its test host run under Wine on a virtual display.
+WINDOWS_BUILD_DIR ?= build-windows
+WINDOWS_DEPS_DIR ?= build-windows-deps
+WINDOWS_JOBS ?= 1
+
+.PHONY: windows test-windows
+
+windows:
+	tools/windows/install-toolchain.sh
+	tools/windows/build-image-libs.sh "$(WINDOWS_DEPS_DIR)/prefix" "$(WINDOWS_DEPS_DIR)/work"
+	cmake -S . -B "$(WINDOWS_BUILD_DIR)" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+		-DCMAKE_BUILD_TYPE=Release -DFERROLUME_WINDOWS_DEPS="$(abspath $(WINDOWS_DEPS_DIR))/prefix"
+	cmake --build "$(WINDOWS_BUILD_DIR)" --target Ferrolume_VST3 --parallel $(WINDOWS_JOBS)
+	@echo "Built $(WINDOWS_BUILD_DIR)/Ferrolume_artefacts/Release/VST3/Ferrolume.vst3"
+
+test-windows: windows
+	cmake --build "$(WINDOWS_BUILD_DIR)" --target ferrolume_wine_host --parallel $(WINDOWS_JOBS)
+	tools/windows/run-wine-host.sh "$(WINDOWS_BUILD_DIR)"

@@ -6,6 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -79,6 +85,60 @@ ENGINE_SCENARIO (one_step_oscillator_512, oneStep, 512)
 ENGINE_SCENARIO (binary_512, binary, 512)
 ENGINE_SCENARIO (defaults_64, defaults, 64)
 BENCHMARK_CAPTURE (optimised, defaults_512_denormal_input, defaults, 512, true)->MinTime (1.0);
+/** Prints what Google Benchmark prints, then a side-by-side table of the two forms per scenario. */
+class SideBySideReporter : public benchmark::ConsoleReporter
+{
+public:
+    SideBySideReporter() : benchmark::ConsoleReporter (OO_Tabular) {}
+
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        benchmark::ConsoleReporter::ReportRuns (runs);
+        for (const auto& run : runs)
+        {
+            const auto name = run.benchmark_name();
+            const auto slash = name.find ('/');
+            const auto scenario = name.substr (slash + 1, name.find ('/', slash + 1) - slash - 1);
+            const auto nsPerFrame = run.GetAdjustedCPUTime() / static_cast<double> (blockSizeOf (scenario));
+            (name.rfind ("optimised", 0) == 0 ? optimised : plain)[scenario] = nsPerFrame;
+            if (std::find (order.begin(), order.end(), scenario) == order.end())
+                order.push_back (scenario);
+        }
+    }
+
+    void Finalize() override
+    {
+        benchmark::ConsoleReporter::Finalize();
+        std::printf ("\n%-32s %14s %14s %10s %14s\n", "scenario (48 kHz stereo)", "ns/frame", "plain ns/frame", "speed-up", "real-time x");
+        for (const auto& scenario : order)
+        {
+            const auto fast = optimised.count (scenario) ? optimised[scenario] : 0.0;
+            const auto slow = plain.count (scenario) ? plain[scenario] : 0.0;
+            std::printf ("%-32s %14.1f %14s %10s %14.0f\n", scenario.c_str(), fast,
+                         slow > 0.0 ? std::to_string (static_cast<int> (slow + 0.5)).c_str() : "-",
+                         slow > 0.0 ? (std::to_string (slow / fast).substr (0, 4) + "x").c_str() : "-",
+                         1.0e9 / (fast * sampleRate));
+        }
+    }
+
+private:
+    static int blockSizeOf (const std::string& scenario)
+    {
+        return scenario.find ("_64") != std::string::npos ? 64 : 512;
+    }
+
+    std::map<std::string, double> optimised, plain;
+    std::vector<std::string> order;
+};
 } // namespace
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    SideBySideReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

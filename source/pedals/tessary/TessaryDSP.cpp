@@ -275,11 +275,17 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
     fillFromSmoother (tremoloSmoothed, controls.tremolo, n);
     const auto phaserSteady = fillFromSmoother (phaserSmoothed, controls.phaser, n);
     controls.phaserOff = phaserSteady && ! (controls.phaser[0] > phaserEnabledAbove);
-    fillFromSmoother (delayScaleSmoothed, controls.delayScale, n);
-    fillFromSmoother (dryDelaySmoothed, controls.dryDelaySamples, n);
+    const auto delayScaleSteady = fillFromSmoother (delayScaleSmoothed, controls.delayScale, n);
+    const auto dryDelaySteady = fillFromSmoother (dryDelaySmoothed, controls.dryDelaySamples, n);
 
     for (int i = 0; i < n; ++i)
         controls.dryDelaySamples[i] = std::max (controls.dryDelaySamples[i], minimumDelaySamples);
+
+    // With a delay scale of exactly 0 the wet delay is (finite x 0 + base) x rate, bit for bit the
+    // dry delay of a scale-0 mode, so both paths read the same point.
+    const auto unmodulatedDelay = std::max (baseDelaySeconds * static_cast<float> (sampleRate), minimumDelaySamples);
+    controls.wetIsDry = delayScaleSteady && dryDelaySteady && controls.delayScale[0] == 0.0f
+                        && controls.dryDelaySamples[0] == unmodulatedDelay;
 }
 
 void TessaryDSP::computeDelaysAndCoefficients (ChunkControls& controls, int n, int numChannels) noexcept
@@ -292,7 +298,7 @@ void TessaryDSP::computeDelaysAndCoefficients (ChunkControls& controls, int n, i
         const float* p = controls.level[c];
         float* wetDelaySamples = controls.wetDelaySamples[c];
 
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; ! controls.wetIsDry && i < n; ++i)
         {
             const auto wetDelaySeconds = (controls.depth[i] * delaySwingSeconds * (p[i] - 0.5f) + centreDelaySeconds) * controls.delayScale[i] + baseDelaySeconds;
             wetDelaySamples[i] = std::max (wetDelaySeconds * sampleRateF, minimumDelaySamples);
@@ -357,7 +363,7 @@ void TessaryDSP::runVoice (float* const* channels, int offset, int n, const Chun
         history.readBlock (start, k.dryDelaySamples, dry[c], n);
 
         // Without delay modulation ("Binary") both paths read the same point.
-        if (std::equal (k.wetDelaySamples[c], k.wetDelaySamples[c] + n, k.dryDelaySamples))
+        if (k.wetIsDry || std::equal (k.wetDelaySamples[c], k.wetDelaySamples[c] + n, k.dryDelaySamples))
             std::memcpy (wet[c], dry[c], sizeof (float) * static_cast<size_t> (n));
         else
             history.readBlock (start, k.wetDelaySamples[c], wet[c], n);

@@ -75,6 +75,7 @@ private:
         float wetDelaySamples[maxChannels][chunkSize];
         float allpassCoefficient[maxChannels][chunkSize];
         bool phaserOff = false;   // the phaser amount stays at or below its threshold all chunk
+        bool wetIsDry = false;    // no delay modulation all chunk: the wet path reads the dry point
     };
 
     template <bool oscillator>
