@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Re-makes the pictures in docs/ from a build in BUILD_DIR (default build/): the editor with the
+# effect on and off at two sizes, a small side-by-side of the pedal, and the demo plot.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir=${1:-build}
+tools/install-deps.sh imagemagick
+
+xvfb() { if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"; fi; }
+snapshot="$build_dir/tools/snapshot/ferrolume-snapshot"
+
+xvfb "$snapshot" docs/editor-on-640.png
+xvfb "$snapshot" --set active=off docs/editor-off-640.png
+xvfb "$snapshot" --width 1280 docs/editor-on-1280.png
+xvfb "$snapshot" --width 1280 --set active=off docs/editor-off-1280.png
+
+# The small side-by-side for the README: on, and off with the lever down.
+tmp=$(mktemp -d)
+xvfb "$snapshot" --width 480 "$tmp/on.png"
+xvfb "$snapshot" --width 480 --set active=off --set mode=Difference --set steps=16 "$tmp/off.png"
+convert "$tmp/on.png" "$tmp/off.png" +append -strip docs/pedal.png
+rm -rf "$tmp"
+
+"$build_dir/tools/render/ferrolume-render" --internal --quiet --demo --set mode=Binary --set steps=8 \
+    --plot docs/demo-binary.png "$(mktemp --suffix=.wav)"
+echo "docs/ updated"
