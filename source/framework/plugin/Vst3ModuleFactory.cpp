@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 
 using namespace Steinberg;
 
@@ -158,67 +159,17 @@ public:
 
     tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
     {
-        if (info == nullptr || adapter == nullptr)
-            return kInvalidArgument;
-
-        if (index < numAdapterClasses)
-            return adapter->getClassInfo (index, info);
-
-        if (index != numAdapterClasses)
-            return kInvalidArgument;
-
-        std::memset (info, 0, sizeof (*info));
-        std::memcpy (info->cid, compatibilityClassId, sizeof (TUID));
-        info->cardinality = PClassInfo::kManyInstances;
-        copyText (info->category, compatibilityCategory, PClassInfo::kCategorySize);
-        copyText (info->name, JucePlugin_Name, PClassInfo::kNameSize);
-        return kResultOk;
+        return classInfo (index, info, &IPluginFactory::getClassInfo);
     }
 
     tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
     {
-        if (info == nullptr || adapter == nullptr)
-            return kInvalidArgument;
-
-        if (index < numAdapterClasses)
-            return adapter->getClassInfo2 (index, info);
-
-        if (index != numAdapterClasses)
-            return kInvalidArgument;
-
-        std::memset (info, 0, sizeof (*info));
-        std::memcpy (info->cid, compatibilityClassId, sizeof (TUID));
-        info->cardinality = PClassInfo::kManyInstances;
-        copyText (info->category, compatibilityCategory, PClassInfo::kCategorySize);
-        copyText (info->name, JucePlugin_Name, PClassInfo::kNameSize);
-        info->classFlags = 0;
-        copyText (info->vendor, JucePlugin_Manufacturer, PClassInfo2::kVendorSize);
-        copyText (info->version, JucePlugin_VersionString, PClassInfo2::kVersionSize);
-        copyText (info->sdkVersion, kVstVersionString, PClassInfo2::kVersionSize);
-        return kResultOk;
+        return classInfo (index, info, &IPluginFactory2::getClassInfo2);
     }
 
     tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
     {
-        if (info == nullptr || adapter == nullptr)
-            return kInvalidArgument;
-
-        if (index < numAdapterClasses)
-            return adapter->getClassInfoUnicode (index, info);
-
-        if (index != numAdapterClasses)
-            return kInvalidArgument;
-
-        std::memset (info, 0, sizeof (*info));
-        std::memcpy (info->cid, compatibilityClassId, sizeof (TUID));
-        info->cardinality = PClassInfo::kManyInstances;
-        copyText (info->category, compatibilityCategory, PClassInfo::kCategorySize);
-        copyText (info->name, JucePlugin_Name, PClassInfo::kNameSize);
-        info->classFlags = 0;
-        copyText (info->vendor, JucePlugin_Manufacturer, PClassInfo2::kVendorSize);
-        copyText (info->version, JucePlugin_VersionString, PClassInfo2::kVersionSize);
-        copyText (info->sdkVersion, kVstVersionString, PClassInfo2::kVersionSize);
-        return kResultOk;
+        return classInfo (index, info, &IPluginFactory3::getClassInfoUnicode);
     }
 
     tresult PLUGIN_API createInstance (FIDString classId, FIDString interfaceId, void** result) override
@@ -243,6 +194,36 @@ public:
     }
 
 private:
+    /** Classes 0 and 1 come from the adapter; the last one is the compatibility class, described
+        in whichever of the three class-info records the host asks for. */
+    template <typename Info, typename AdapterQuery>
+    tresult classInfo (int32 index, Info* info, AdapterQuery query)
+    {
+        if (info == nullptr || adapter == nullptr)
+            return kInvalidArgument;
+
+        if (index < numAdapterClasses)
+            return (adapter->*query) (index, info);
+
+        if (index != numAdapterClasses)
+            return kInvalidArgument;
+
+        std::memset (info, 0, sizeof (*info));
+        std::memcpy (info->cid, compatibilityClassId, sizeof (TUID));
+        info->cardinality = PClassInfo::kManyInstances;
+        copyText (info->category, compatibilityCategory, PClassInfo::kCategorySize);
+        copyText (info->name, JucePlugin_Name, PClassInfo::kNameSize);
+
+        if constexpr (! std::is_same_v<Info, PClassInfo>)
+        {
+            info->classFlags = 0;
+            copyText (info->vendor, JucePlugin_Manufacturer, PClassInfo2::kVendorSize);
+            copyText (info->version, JucePlugin_VersionString, PClassInfo2::kVersionSize);
+            copyText (info->sdkVersion, kVstVersionString, PClassInfo2::kVersionSize);
+        }
+        return kResultOk;
+    }
+
     ~ModuleFactory() override
     {
         if (adapter != nullptr)
