@@ -74,3 +74,23 @@ windows:
 test-windows: windows
 	cmake --build "$(WINDOWS_BUILD_DIR)" --target ferrolume_wine_host --parallel $(WINDOWS_JOBS)
 	tools/windows/run-wine-host.sh "$(WINDOWS_BUILD_DIR)"
+
+# Sanitizers and fuzzing, built with clang into their own folders: `make check-sanitize` runs the
+# whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer, then the thread stress
+# test under ThreadSanitizer; `make fuzz` runs each fuzz target for FUZZ_SECONDS from its corpus,
+# built in the same folder as the first of those.
+SANITIZE_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
+FUZZ_DIR ?= $(SANITIZE_DIR)
+FUZZ_SECONDS ?= 60
+CLANG_PACKAGES = clang-14 libclang-rt-14-dev llvm-14
+
+.PHONY: check-sanitize fuzz
+
+check-sanitize:
+	@tools/install-deps.sh $(CLANG_PACKAGES)
+	tests/reliability/run-sanitizers.sh "$(SANITIZE_DIR)" "$(TSAN_DIR)" "$(JOBS)"
+
+fuzz:
+	@tools/install-deps.sh $(CLANG_PACKAGES)
+	tests/fuzz/run-fuzzers.sh "$(FUZZ_DIR)" "$(FUZZ_SECONDS)" "$(JOBS)"
