@@ -96,7 +96,11 @@ public:
         benchmark::ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
         {
-            const auto name = run.benchmark_name();
+            // With repetitions, the table takes the median.
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median")
+                continue;
+
+            const auto name = run.run_name.function_name + "/" + run.run_name.args;
             const auto slash = name.find ('/');
             const auto scenario = name.substr (slash + 1, name.find ('/', slash + 1) - slash - 1);
             const auto nsPerFrame = run.GetAdjustedCPUTime() / static_cast<double> (blockSizeOf (scenario));

@@ -261,8 +261,14 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
                 targetRight = patterns.level (1, stepIndex);
             }
 
-            levelLeft += (targetLeft - levelLeft) * a;
-            levelRight += (targetRight - levelRight) * a;
+            // Once a level has reached its target exactly, the glide adds (0 x a) = 0 to it: skip
+            // the dependent arithmetic, which would otherwise set the pace of the whole loop.
+            if (levelLeft != targetLeft || levelRight != targetRight)
+            {
+                levelLeft += (targetLeft - levelLeft) * a;
+                levelRight += (targetRight - levelRight) * a;
+            }
+
             controls.level[0][i] = levelLeft;
             controls.level[1][i] = levelRight;
         }
