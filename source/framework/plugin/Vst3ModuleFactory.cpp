@@ -1,7 +1,8 @@
 // The module's VST3 entry point. The plug-in client's own factory (compiled under the name
 // JuceGetPluginFactory) supplies the audio component and the edit controller; this factory wraps
-// it so that every GetPluginFactory call hands out a new factory object, and adds the
-// compatibility class that tells hosts which older plug-in classes this one replaces.
+// it so that every GetPluginFactory call hands out a new factory object, adds the compatibility
+// class that tells hosts which older plug-in classes this one replaces, and checks the saved
+// states hosts hand the component before the client reads them (GuardedComponent).
 //
 // Everything here is generic: names, codes and version come from the plug-in target's settings.
 
@@ -10,10 +11,12 @@
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
 #include <atomic>
 #include <cstring>
+#include <vector>
 #include <type_traits>
 
 using namespace Steinberg;
@@ -116,6 +119,139 @@ public:
 };
 
 //==============================================================================
+/** The client ends a saved state with a private block: the block, its length as 64 bits and the
+    text "JUCEPrivateData". When it restores, it trusts that length and reads the block at the
+    position the length gives, even when the length is larger than the state (JUCE 7.0.5,
+    JuceVST3Component::setStateInformation): a damaged state made it read outside the data and
+    crash. A state passes only when its private block, and the 64-bit zero the client writes in
+    front of it, lie inside it; one without the ending text has no private block. */
+bool privateBlockFitsInside (const std::vector<char>& state)
+{
+    static constexpr char marker[] = "JUCEPrivateData";
+    constexpr size_t markerSize = sizeof (marker) - 1;
+    constexpr size_t fieldSize = 8;
+
+    if (state.size() < markerSize + fieldSize
+        || std::memcmp (state.data() + state.size() - markerSize, marker, markerSize) != 0)
+        return true;
+
+    unsigned char field[fieldSize];
+    std::memcpy (field, state.data() + state.size() - markerSize - fieldSize, fieldSize);
+    uint64 length = 0;
+    for (size_t i = fieldSize; i > 0; --i)
+        length = (length << 8) | field[i - 1];   // little-endian, as the client writes it
+
+    return length <= state.size() - markerSize - 2 * fieldSize;
+}
+
+/** The whole stream from its start, or false when it cannot be rewound. */
+bool readWholeStream (IBStream& stream, std::vector<char>& bytes)
+{
+    if (stream.seek (0, IBStream::kIBSeekSet, nullptr) != kResultTrue)
+        return false;
+
+    constexpr int32 chunkSize = 16384;
+    constexpr size_t largestState = 0x7fffffff;   // the client reads no more than this either
+    char chunk[chunkSize];
+
+    for (;;)
+    {
+        int32 bytesRead = 0;
+        const auto status = stream.read (chunk, chunkSize, &bytesRead);
+        if (bytesRead <= 0)
+            break;
+        if (bytes.size() + static_cast<size_t> (bytesRead) > largestState)
+            return false;
+        bytes.insert (bytes.end(), chunk, chunk + bytesRead);
+        if (status != kResultTrue)
+            break;
+    }
+
+    return stream.seek (0, IBStream::kIBSeekSet, nullptr) == kResultTrue;
+}
+
+/** The client's audio component as hosts see it: every call goes to the client's component, but a
+    saved state is checked first, and one the client cannot read safely is refused, as any other
+    unacceptable state is. Other interfaces of the component are the client's own. */
+class GuardedComponent final : public RefCounted<Vst::IComponent>
+{
+public:
+    explicit GuardedComponent (Vst::IComponent* componentToGuard) : component (componentToGuard) {}
+
+    tresult PLUGIN_API queryInterface (const TUID requested, void** result) override
+    {
+        if (result == nullptr)
+            return kInvalidArgument;
+
+        if (queryFor<Vst::IComponent> (*this, requested, result) || queryFor<IPluginBase> (*this, requested, result)
+            || queryFor<FUnknown> (*this, requested, result))
+            return kResultOk;
+
+        return component->queryInterface (requested, result);
+    }
+
+    tresult PLUGIN_API initialize (FUnknown* context) override { return component->initialize (context); }
+    tresult PLUGIN_API terminate() override { return component->terminate(); }
+
+    tresult PLUGIN_API getControllerClassId (TUID classId) override { return component->getControllerClassId (classId); }
+    tresult PLUGIN_API setIoMode (Vst::IoMode mode) override { return component->setIoMode (mode); }
+    int32 PLUGIN_API getBusCount (Vst::MediaType type, Vst::BusDirection direction) override
+    {
+        return component->getBusCount (type, direction);
+    }
+    tresult PLUGIN_API getBusInfo (Vst::MediaType type, Vst::BusDirection direction, int32 index, Vst::BusInfo& bus) override
+    {
+        return component->getBusInfo (type, direction, index, bus);
+    }
+    tresult PLUGIN_API getRoutingInfo (Vst::RoutingInfo& inInfo, Vst::RoutingInfo& outInfo) override
+    {
+        return component->getRoutingInfo (inInfo, outInfo);
+    }
+    tresult PLUGIN_API activateBus (Vst::MediaType type, Vst::BusDirection direction, int32 index, TBool state) override
+    {
+        return component->activateBus (type, direction, index, state);
+    }
+    tresult PLUGIN_API setActive (TBool state) override { return component->setActive (state); }
+    tresult PLUGIN_API getState (IBStream* state) override { return component->getState (state); }
+
+    tresult PLUGIN_API setState (IBStream* state) override
+    {
+        if (state == nullptr)
+            return kInvalidArgument;
+
+        // A stream that cannot be rewound is the client's to refuse.
+        std::vector<char> bytes;
+        if (readWholeStream (*state, bytes) && ! privateBlockFitsInside (bytes))
+            return kResultFalse;
+
+        return component->setState (state);
+    }
+
+private:
+    ~GuardedComponent() override { component->release(); }
+
+    Vst::IComponent* component;
+};
+
+/** Puts a newly created object of the client behind a GuardedComponent when it is the audio
+    component; @p result holds the requested interface of it and keeps it so. */
+tresult guardIfComponent (FIDString interfaceId, void** result)
+{
+    auto* object = static_cast<FUnknown*> (*result);
+    void* queried = nullptr;
+
+    if (object->queryInterface (Vst::IComponent::iid, &queried) != kResultOk || queried == nullptr)
+        return kResultOk;
+
+    auto* guarded = new GuardedComponent (static_cast<Vst::IComponent*> (queried));
+    object->release();
+    *result = nullptr;
+    const auto outcome = guarded->queryInterface (interfaceId, result);
+    guarded->release();
+    return outcome;
+}
+
+//==============================================================================
 class ModuleFactory final : public RefCounted<IPluginFactory3>
 {
 public:
@@ -180,7 +316,13 @@ public:
         *result = nullptr;
 
         if (! FUnknownPrivate::iidEqual (classId, compatibilityClassId))
-            return adapter != nullptr ? adapter->createInstance (classId, interfaceId, result) : kNoInterface;
+        {
+            if (adapter == nullptr)
+                return kNoInterface;
+
+            const auto outcome = adapter->createInstance (classId, interfaceId, result);
+            return outcome == kResultOk && *result != nullptr ? guardIfComponent (interfaceId, result) : outcome;
+        }
 
         auto* object = new CompatibilityInfo();
         const auto outcome = object->queryInterface (interfaceId, result);

@@ -3,6 +3,8 @@
 #include "framework/descriptor/ParameterLayout.h"
 #include "framework/editor/PedalPluginEditor.h"
 
+#include <cmath>
+
 namespace
 {
 // The footswitch counts as on from exactly half-way up.
@@ -32,7 +34,14 @@ const juce::String PedalPluginProcessor::getName() const { return descriptor.nam
 
 void PedalPluginProcessor::prepareToPlay (double sampleRate, int)
 {
+    // The DSP can only run at a rate that is a positive number: any other rate a host hands over
+    // leaves it as it was. Until it has been prepared once (a host may also process before it
+    // prepares at all), blocks pass unchanged.
+    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
+        return;
+
     dsp->prepare (sampleRate);
+    prepared = true;
 
     const auto latency = dsp->getLatencySamples();
 
@@ -52,7 +61,7 @@ void PedalPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const bool effectOn = bypassValue == nullptr
                           || bypassValue->load (std::memory_order_relaxed) >= footSwitchThreshold;
 
-    if (! effectOn)
+    if (! effectOn || ! prepared)
         return;
 
     for (size_t index = 0; index < rawParameterValues.size(); ++index)

@@ -53,6 +53,7 @@ private:
     std::unique_ptr<PedalDSP> dsp;
     std::vector<std::atomic<float>*> rawParameterValues;   // index-aligned with descriptor.parameters
     std::atomic<float>* bypassValue = nullptr;              // the footswitch; null when there is none
+    bool prepared = false;                                  // the DSP has been prepared at a usable rate
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalPluginProcessor)
 };

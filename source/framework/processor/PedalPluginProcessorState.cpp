@@ -1,5 +1,8 @@
 #include "framework/processor/PedalPluginProcessor.h"
 
+#include <algorithm>
+#include <cmath>
+
 // The saved state is the parameter tree as single-line XML inside the framework's binary envelope:
 // magic 0x21324356, the XML length, the UTF-8 text and a terminating zero. Nothing else is saved,
 // so hosts' projects stay readable by every version that keeps the parameter ids.
@@ -19,11 +22,74 @@ bool namesParameter (const juce::ValueTree& tree, const juce::String& parameterI
 
     return false;
 }
+
+// The framework reads the text "nan" as a number that is not one, and a host can hand a parameter
+// such a value; as a parameter value it would reach the host and every later save. A value that is
+// not a number is written and read as 0, like any other text that is not a number. The value-tree
+// state takes a parameter's value from every child whose id names it, whatever its type.
+void zeroValuesThatAreNotNumbers (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto child : tree)
+        if (child.hasProperty (valueProperty) && parameters.getParameter (child[idProperty].toString()) != nullptr
+            && std::isnan (static_cast<double> (child[valueProperty])))
+            child.setProperty (valueProperty, 0.0, nullptr);
+}
+
+// The framework's XML reader runs past the end of text that is not valid UTF-8 (a malformed lead
+// byte makes it step over the terminating zero), and it reads overlong forms as characters that it
+// then writes back malformed. No state we write holds such text, so a block whose text (as far as
+// the envelope's length says, up to its first zero) is not well-formed UTF-8 is refused before it
+// is parsed.
+bool isWellFormedUtf8 (const unsigned char* text, int size)
+{
+    for (int i = 0; i < size && text[i] != 0;)
+    {
+        const auto lead = text[i];
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xbf;   // the range of the first continuation byte
+
+        if (lead < 0x80)        extra = 0;
+        else if (lead < 0xc2)   return false;                       // continuation or overlong
+        else if (lead < 0xe0)   extra = 1;
+        else if (lead == 0xe0)  extra = 2, low = 0xa0;              // no overlong forms
+        else if (lead == 0xed)  extra = 2, high = 0x9f;             // no surrogates
+        else if (lead < 0xf0)   extra = 2;
+        else if (lead == 0xf0)  extra = 3, low = 0x90;              // no overlong forms
+        else if (lead < 0xf4)   extra = 3;
+        else if (lead == 0xf4)  extra = 3, high = 0x8f;             // nothing beyond U+10FFFF
+        else                    return false;
+
+        if (extra > 0)
+        {
+            if (i + extra >= size || text[i + 1] < low || text[i + 1] > high)
+                return false;
+
+            for (int k = 2; k <= extra; ++k)
+                if ((text[i + k] & 0xc0) != 0x80)
+                    return false;
+        }
+
+        i += extra + 1;
+    }
+
+    return true;
+}
+
+bool textIsWellFormed (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true;   // too short to hold text; the envelope reader refuses it
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    return length <= 0 || isWellFormedUtf8 (bytes + 8, std::min (length, sizeInBytes - 8));
+}
 } // namespace
 
 void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const auto state = valueTreeState.copyState();
+    auto state = valueTreeState.copyState();
+    zeroValuesThatAreNotNumbers (state, valueTreeState);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -31,6 +97,9 @@ void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PedalPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! textIsWellFormed (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
     // Other letter case of the root tag is accepted; the tree then keeps the restored spelling.
@@ -38,6 +107,14 @@ void PedalPluginProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     auto restored = juce::ValueTree::fromXml (*xml);
+
+    // An attribute that appears twice in one element stays twice in the tree: the value-tree state
+    // would read the first, a save writes the last. Passed through the writer once, the tree is the
+    // one the next save writes.
+    if (const auto written = restored.createXml())
+        restored = juce::ValueTree::fromXml (*written);
+
+    zeroValuesThatAreNotNumbers (restored, valueTreeState);
 
     // A state that leaves a parameter out must not touch it. The value-tree state would reset such
     // a parameter to its default when it appends the missing child, so append it here, holding the

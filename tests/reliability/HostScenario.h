@@ -1,0 +1,96 @@
+#pragma once
+
+// What the reliability tests feed the plug-in: the sample rates hosts run at, block sizes from
+// zero to the largest a host asks for, noise, and the checks made on every output block. All
+// choices come from seeded dice, so every run sees the same sequence.
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+
+namespace reliability
+{
+inline constexpr double sampleRates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0 };
+
+inline constexpr int maxBlockSize = 8192;
+
+/** The loudest output sample accepted for input within -1 to 1: the interpolated delay reads, the
+    phaser and the mix together stay well inside it; a voice running away does not. */
+inline constexpr float outputBound = 4.0f;
+
+/** Deterministic choices; std::mt19937 gives the same sequence everywhere. */
+class Dice
+{
+public:
+    explicit Dice (std::uint32_t seed) : engine (seed) {}
+
+    /** 0 to n - 1. */
+    int below (int n) { return static_cast<int> (engine() % static_cast<std::uint32_t> (n)); }
+
+    bool oneIn (int n) { return below (n) == 0; }
+
+    /** 0 to 1, both ends included. */
+    float unit() { return static_cast<float> (engine() % 1000001u) / 1.0e6f; }
+
+    /** -1 to 1. */
+    float signedUnit() { return 2.0f * unit() - 1.0f; }
+
+    std::uint32_t next() { return engine(); }
+
+private:
+    std::mt19937 engine;
+};
+
+/** Block sizes as hosts use them: empty blocks, single samples, the sizes around the engine's
+    internal chunk of 64, common buffer sizes, odd ones, the largest, and random ones. */
+inline int nextBlockSize (Dice& dice)
+{
+    static constexpr int notable[] = { 0, 1, 2, 3, 4, 5, 31, 63, 64, 65, 127, 128, 129, 160, 256, 441,
+                                       480, 512, 997, 1024, 2048, 4096, 8191, maxBlockSize };
+    constexpr int numNotable = static_cast<int> (sizeof (notable) / sizeof (notable[0]));
+
+    if (dice.oneIn (3))
+        return 1 + dice.below (maxBlockSize);
+
+    return notable[dice.below (numNotable)];
+}
+
+inline void fillNoise (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, Dice& dice)
+{
+    for (int c = 0; c < numChannels; ++c)
+    {
+        auto* samples = buffer.getWritePointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = dice.signedUnit();
+    }
+}
+
+/** What a block of output looked like. */
+struct BlockCheck
+{
+    bool finite = true;
+    float peak = 0.0f;
+
+    void add (const float* samples, int numSamples)
+    {
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto x = samples[i];
+            finite = finite && std::isfinite (x);
+            peak = std::max (peak, std::abs (x));
+        }
+    }
+
+    bool sane() const { return finite && peak <= outputBound; }
+};
+
+inline BlockCheck checkBlock (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+{
+    BlockCheck check;
+    for (int c = 0; c < numChannels; ++c)
+        check.add (buffer.getReadPointer (c), numSamples);
+    return check;
+}
+} // namespace reliability

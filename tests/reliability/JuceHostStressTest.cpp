@@ -1,0 +1,233 @@
+// The built Ferrolume.vst3 under the framework's own VST3 hosting, as a JUCE-based host drives it:
+// every sample rate, block sizes from 0 to 8192 changing from block to block, prepare and release
+// between blocks, mono and stereo layouts, parameter changes, the host bypass, state saved and
+// restored, and the editor opened and closed while another thread processes audio.
+
+#include "HostScenario.h"
+#include "XDisplay.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace juce
+{
+// The framework's own message pump; runDispatchLoopUntil is compiled out without modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+using namespace reliability;
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> loadBundle (double sampleRate, int blockSize)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    // The bundle folder holds Contents/<architecture>/ with the module in it.
+    const auto bundle = juce::File (FERROLUME_VST3_MODULE_DIR).getParentDirectory().getParentDirectory();
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    if (found.size() != 1)
+        return nullptr;
+
+    juce::String error;
+    return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+}
+
+void runMessageLoop (int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+juce::AudioProcessor::BusesLayout layoutOf (int channels)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    return layout;
+}
+
+juce::MemoryBlock saveState (juce::AudioProcessor& plugin)
+{
+    juce::MemoryBlock block;
+    plugin.getStateInformation (block);
+    return block;
+}
+
+std::vector<float> parameterValues (juce::AudioProcessor& plugin)
+{
+    std::vector<float> values;
+    for (auto* parameter : plugin.getParameters())
+        values.push_back (parameter->getValue());
+    return values;
+}
+
+class JuceHostStress : public testing::Test
+{
+protected:
+    void SetUp() override { prepareDisplay(); }
+};
+} // namespace
+
+TEST_F (JuceHostStress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetweenBlocks)
+{
+    auto plugin = loadBundle (44100.0, maxBlockSize);
+    ASSERT_NE (plugin, nullptr);
+    auto& parameters = plugin->getParameters();
+    ASSERT_EQ (parameters.size(), 8);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    juce::AudioBuffer<float> buffer (2, maxBlockSize);
+    juce::MidiBuffer midi;
+    int blocksProcessed = 0, restores = 0;
+
+    for (const auto sampleRate : sampleRates)
+    {
+        SCOPED_TRACE (testing::Message() << sampleRate << " Hz");
+        Dice dice (static_cast<std::uint32_t> (sampleRate) + 2);
+        int channels = dice.oneIn (3) ? 1 : 2;
+        ASSERT_TRUE (plugin->setBusesLayout (layoutOf (channels)));
+        plugin->setRateAndBufferSizeDetails (sampleRate, maxBlockSize);
+        plugin->prepareToPlay (sampleRate, maxBlockSize);
+
+        std::vector<std::pair<juce::MemoryBlock, std::vector<float>>> states;
+        BlockCheck output;
+
+        for (int block = 0; block < 120; ++block)
+        {
+            if (dice.oneIn (12))
+            {
+                plugin->releaseResources();
+                channels = dice.oneIn (2) ? 1 : 2;
+                ASSERT_TRUE (plugin->setBusesLayout (layoutOf (channels)));
+                plugin->prepareToPlay (sampleRate, maxBlockSize);
+            }
+
+            if (dice.oneIn (3))
+                for (int n = 1 + dice.below (3); n > 0; --n)
+                    parameters[dice.below (6)]->setValueNotifyingHost (dice.unit());
+
+            if (dice.oneIn (10))
+                parameters[6]->setValueNotifyingHost (dice.oneIn (4) ? 0.0f : 1.0f);   // the footswitch
+
+            if (dice.oneIn (10))
+                bypass->setValueNotifyingHost (dice.oneIn (3) ? 1.0f : 0.0f);
+
+            if (dice.oneIn (8))
+            {
+                // The host's view of a parameter holds what it last sent until the plug-in's own
+                // (snapped) value comes back; reading the state back once gives the values the
+                // state stands for, which every later restore must reproduce.
+                auto state = saveState (*plugin);
+                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                states.emplace_back (std::move (state), parameterValues (*plugin));
+            }
+
+            if (! states.empty() && dice.oneIn (8))
+            {
+                const auto& [state, values] = states[static_cast<size_t> (dice.below (static_cast<int> (states.size())))];
+                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                ++restores;
+                EXPECT_EQ (parameterValues (*plugin), values);
+                EXPECT_EQ (saveState (*plugin), state);
+            }
+
+            const auto numSamples = nextBlockSize (dice);
+            buffer.setSize (channels, numSamples, false, false, true);
+            fillNoise (buffer, channels, numSamples, dice);
+            plugin->processBlock (buffer, midi);
+
+            const auto check = checkBlock (buffer, channels, numSamples);
+            output.finite = output.finite && check.finite;
+            output.peak = std::max (output.peak, check.peak);
+            blocksProcessed += numSamples > 0 ? 1 : 0;
+        }
+
+        plugin->releaseResources();
+        EXPECT_TRUE (output.finite);
+        EXPECT_LE (output.peak, outputBound);
+    }
+
+    EXPECT_GT (blocksProcessed, 700);
+    EXPECT_GT (restores, 20);
+}
+
+TEST_F (JuceHostStress, EditorOpensAndClosesWhileAudioRuns)
+{
+    ASSERT_TRUE (prepareDisplay()) << "no display: run under xvfb-run";
+
+    auto plugin = loadBundle (48000.0, 1024);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 1024);
+
+    std::atomic<bool> stop { false }, audioChangesParameters { true }, audioSane { true };
+    std::atomic<int> audioBlocks { 0 };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (2, 1024);
+        juce::MidiBuffer midi;
+        Dice dice (41);
+        while (! stop.load())
+        {
+            const auto numSamples = dice.below (1025);
+            buffer.setSize (2, numSamples, false, false, true);
+            fillNoise (buffer, 2, numSamples, dice);
+            if (audioChangesParameters.load() && dice.oneIn (4))
+                plugin->getParameters()[dice.below (6)]->setValue (dice.unit());
+            plugin->processBlock (buffer, midi);
+            if (! checkBlock (buffer, 2, numSamples).sane())
+                audioSane = false;
+            ++audioBlocks;
+        }
+    });
+
+    Dice dice (43);
+    for (int opening = 0; opening < 4; ++opening)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        for (int round = 0; round < 10; ++round)
+        {
+            runMessageLoop (20);
+            plugin->getParameters()[dice.below (6)]->setValueNotifyingHost (dice.unit());
+
+            if (round == 5)
+            {
+                audioChangesParameters = false;
+                for (const auto quiet = audioBlocks.load() + 2; audioBlocks.load() < quiet;)
+                    runMessageLoop (1);
+
+                const auto state = saveState (*plugin);
+                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                EXPECT_EQ (saveState (*plugin), state);
+                audioChangesParameters = true;
+            }
+
+            if (round == 7)
+                editor->setSize (300 + 50 * opening, 300);
+        }
+
+        const auto before = audioBlocks.load();
+        while (audioBlocks.load() < before + 20)
+            runMessageLoop (1);
+
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+        runMessageLoop (10);
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_TRUE (audioSane.load());
+    plugin->releaseResources();
+}

@@ -1,0 +1,219 @@
+// Saved state under stress: whatever settings an instance holds, its own saved state restores to
+// the same values and saves again to the same bytes; damaged or hostile states leave every
+// parameter a number inside its range.
+
+#include "HostScenario.h"
+
+#include "framework/processor/PedalPluginProcessor.h"
+#include "pedals/tessary/TessaryDescriptor.h"
+
+#include <gtest/gtest.h>
+
+using namespace reliability;
+
+namespace
+{
+juce::MemoryBlock save (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
+{
+    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+}
+
+/** The framework's envelope around XML text, as the processor writes it. */
+juce::MemoryBlock envelope (const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
+    return block;
+}
+
+std::vector<float> rawValues (PedalPluginProcessor& processor)
+{
+    std::vector<float> values;
+    for (const auto& spec : processor.getDescriptor().parameters)
+        values.push_back (processor.getValueTreeState().getRawParameterValue (spec.id)->load());
+    return values;
+}
+
+/** Every raw value a number inside its parameter's range, and on its steps. */
+void expectLegalValues (PedalPluginProcessor& processor)
+{
+    for (const auto& spec : processor.getDescriptor().parameters)
+    {
+        auto* parameter = processor.getValueTreeState().getParameter (spec.id);
+        const auto raw = processor.getValueTreeState().getRawParameterValue (spec.id)->load();
+        const auto& range = processor.getValueTreeState().getParameterRange (spec.id);
+        EXPECT_TRUE (std::isfinite (raw)) << spec.id;
+        EXPECT_GE (raw, range.start) << spec.id;
+        EXPECT_LE (raw, range.end) << spec.id;
+        EXPECT_EQ (raw, range.snapToLegalValue (raw)) << spec.id;
+        EXPECT_TRUE (std::isfinite (parameter->getValue())) << spec.id;
+    }
+}
+} // namespace
+
+TEST (StateRobustness, OwnStatesRestoreToTheSameValuesAndTheSameBytes)
+{
+    Dice dice (17);
+
+    for (int round = 0; round < 300; ++round)
+    {
+        PedalPluginProcessor source (createTessaryDescriptor());
+        for (auto* parameter : source.getParameters())
+            if (dice.oneIn (2))
+                parameter->setValueNotifyingHost (dice.unit());
+
+        const auto saved = save (source);
+        PedalPluginProcessor copy (createTessaryDescriptor());
+        restore (copy, saved);
+
+        EXPECT_EQ (rawValues (copy), rawValues (source)) << "round " << round;
+        EXPECT_EQ (save (copy), saved) << "round " << round;
+
+        // Restoring the same state on top of itself changes nothing either.
+        restore (copy, saved);
+        EXPECT_EQ (save (copy), saved) << "round " << round;
+    }
+}
+
+namespace
+{
+struct HostileState
+{
+    const char* name;
+    const char* xml;
+};
+
+void PrintTo (const HostileState& s, std::ostream* os) { *os << s.name; }
+
+const HostileState hostileStates[] = {
+    { "NotANumber", R"(<STATE><PARAM id="rate" value="nan"/><PARAM id="steps" value="NaN"/><PARAM id="active" value="nan"/></STATE>)" },
+    { "NotANumberInAnotherElement", R"(<STATE><PARAM id="rate" value="0.2"/><OTHER id="rate" value="nan"/></STATE>)" },
+    { "Infinities", R"(<STATE><PARAM id="rate" value="inf"/><PARAM id="depth" value="-inf"/><PARAM id="mode" value="1e999"/></STATE>)" },
+    { "OutOfRange", R"(<STATE><PARAM id="steps" value="-3"/><PARAM id="mix" value="7.5"/><PARAM id="mode" value="1e30"/></STATE>)" },
+    { "Words", R"(<STATE><PARAM id="rate" value="fast"/><PARAM id="depth" value=""/><PARAM id="pattern"/></STATE>)" },
+    { "DuplicateIds", R"(<STATE><PARAM id="rate" value="0.1"/><PARAM id="rate" value="0.9"/></STATE>)" },
+    { "DuplicateAttributes", R"(<STATE><PARAM id="pattern" value="steps" value="0.9"/><PARAM id="mix" id="rate" value="0.3"/></STATE>)" },
+    { "ForeignChildren", R"(<STATE extra="1"><OTHER id="rate" value="0.3"/><PARAM id="unknown" value="2"/><PARAM value="0.4"/></STATE>)" },
+    { "NestedChildren", R"(<STATE><PARAM id="mix" value="0.2"><PARAM id="mix" value="0.8"/></PARAM>text</STATE>)" },
+    { "OtherLetterCase", R"(<state><PARAM id="depth" value="0.25"/></state>)" },
+};
+
+class HostileStates : public testing::TestWithParam<HostileState> {};
+} // namespace
+
+TEST_P (HostileStates, LeaveLegalValuesAndRoundTripExactly)
+{
+    PedalPluginProcessor processor (createTessaryDescriptor());
+    restore (processor, envelope (GetParam().xml));
+    expectLegalValues (processor);
+
+    // What the instance saves now is its own state: it restores to the same values and bytes.
+    const auto saved = save (processor);
+    PedalPluginProcessor copy (createTessaryDescriptor());
+    restore (copy, saved);
+    EXPECT_EQ (rawValues (copy), rawValues (processor));
+    EXPECT_EQ (save (copy), saved);
+
+    // And the audio is sane.
+    processor.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    Dice dice (1);
+    BlockCheck output;
+    for (int block = 0; block < 20; ++block)
+    {
+        fillNoise (buffer, 2, 512, dice);
+        processor.processBlock (buffer, midi);
+        output.add (buffer.getReadPointer (0), 512);
+        output.add (buffer.getReadPointer (1), 512);
+    }
+    EXPECT_TRUE (output.sane()) << output.peak;
+}
+
+INSTANTIATE_TEST_SUITE_P (StateRobustness, HostileStates, testing::ValuesIn (hostileStates),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+// Blocks cut short, overlong length fields and bytes of every value in the envelope: nothing
+// crashes and the values stay legal.
+TEST (StateRobustness, TruncatedAndCorruptedBlocksLeaveLegalValues)
+{
+    PedalPluginProcessor source (createTessaryDescriptor());
+    source.getParameters()[1]->setValueNotifyingHost (0.2f);
+    const auto saved = save (source);
+    Dice dice (23);
+
+    for (size_t length = 0; length <= saved.getSize(); length += 1 + length / 16)
+    {
+        PedalPluginProcessor processor (createTessaryDescriptor());
+        processor.setStateInformation (saved.getData(), static_cast<int> (length));
+        expectLegalValues (processor);
+    }
+
+    for (int round = 0; round < 200; ++round)
+    {
+        auto damaged = saved;
+        for (int n = 1 + dice.below (8); n > 0; --n)
+            damaged[static_cast<int> (dice.below (static_cast<int> (damaged.getSize())))] = static_cast<char> (dice.below (256));
+
+        PedalPluginProcessor processor (createTessaryDescriptor());
+        restore (processor, damaged);
+        expectLegalValues (processor);
+    }
+}
+
+// A host can hand a parameter a value that is not a number (the adapter passes it on as it is).
+// The state saved then holds 0 for it, restores to legal values and saves again to the same bytes.
+TEST (StateRobustness, ValuesThatAreNotNumbersFromTheHostSaveAsZero)
+{
+    PedalPluginProcessor processor (createTessaryDescriptor());
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+
+    const auto saved = save (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
+    ASSERT_NE (xml, nullptr);
+    for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+        EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << param->getStringAttribute ("id");
+
+    restore (processor, saved);
+    expectLegalValues (processor);
+    EXPECT_EQ (save (processor), saved);
+}
+
+// Text that is not well-formed UTF-8 is no state the processor wrote. It is ignored, and it is not
+// parsed at all: the framework's XML reader would run past the end of malformed text
+// (AddressSanitizer builds see that read), and it writes overlong forms back malformed.
+TEST (StateRobustness, TextThatIsNotUtf8IsIgnored)
+{
+    const std::string texts[] = {
+        "<STATE extra=\"1\"><OTHER \xff\xff\xff\xff\xff\xff\xff\xff id=\"rate\" value=\"0.3\"/></STATE>",
+        "<STATE><PARAM id=\"rate\" value=\"0.3\xf4\"/></STATE>",
+        "<STATE><PARAM id=\"r\xc3\" value=\"0.3\"/></STATE>",
+        "<STATE><PARAM id=\"rate\" value=\"0.3\"/></STATE>\xe2\x82",
+        "<STATE><PARAM id=\"rate\" value=\"0.3\"/><PAR\xc0\xb2 value=\"0.4\"/></STATE>",   // overlong "2"
+        "<STATE><PARAM id=\"rate\" value=\"0.3\"/><X\xed\xa0\x80/></STATE>",                 // a surrogate
+    };
+
+    for (const auto& text : texts)
+    {
+        juce::MemoryBlock block;
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt (static_cast<int> (text.size()));
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        out.flush();
+
+        PedalPluginProcessor processor (createTessaryDescriptor());
+        const auto before = save (processor);
+        restore (processor, block);
+        EXPECT_EQ (save (processor), before) << text;
+    }
+}

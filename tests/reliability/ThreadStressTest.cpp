@@ -1,0 +1,187 @@
+// The two threads the product runs on, at once: the message thread changes parameters through the
+// parameter objects, saves and restores state, opens, repaints and closes the editor and runs its
+// timers, while an audio thread processes block after block. The audio thread never allocates,
+// locks or waits, never waits for the message thread, and its output stays sane. Built with
+// ThreadSanitizer (make check-sanitize), this is also the race test of the shared parameters.
+
+#include "AudioThreadProbe.h"
+#include "HostScenario.h"
+#include "XDisplay.h"
+
+#include "framework/processor/PedalPluginProcessor.h"
+#include "pedals/tessary/TessaryDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+using namespace reliability;
+
+namespace
+{
+void runMessageLoop (int rounds)
+{
+    for (int i = 0; i < rounds; ++i)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            break;
+}
+
+/** The audio side: its own thread, processing until told to stop. */
+class AudioThread
+{
+public:
+    explicit AudioThread (PedalPluginProcessor& processorToRun)
+        : processor (processorToRun), thread ([this] { run(); }) {}
+
+    ~AudioThread() { stop(); }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int blocks() const { return processedBlocks.load(); }
+    bool sane() const { return outputSane.load(); }
+
+    /** Valid once stopped. */
+    const AudioThreadTotals& totals() const { return counted; }
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, maxBlockSize);
+        juce::MidiBuffer midi;
+        Dice dice (53);
+
+        while (! stopping.load())
+        {
+            // Mostly host-sized blocks, sometimes empty or the largest.
+            const auto numSamples = dice.oneIn (16) ? nextBlockSize (dice) : 32 * (1 + dice.below (32));
+            buffer.setSize (2, numSamples, false, false, true);
+            fillNoise (buffer, 2, numSamples, dice);
+
+            {
+                const AudioThreadProbe probe;
+                processor.processBlock (buffer, midi);
+                counted.add (probe);
+            }
+
+            if (! checkBlock (buffer, 2, numSamples).sane())
+                outputSane = false;
+            ++processedBlocks;
+        }
+    }
+
+    PedalPluginProcessor& processor;
+    std::atomic<bool> stopping { false }, outputSane { true };
+    std::atomic<int> processedBlocks { 0 };
+    AudioThreadTotals counted;
+    std::thread thread;
+};
+} // namespace
+
+TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
+{
+    ASSERT_TRUE (prepareDisplay()) << "no display: run under xvfb-run";
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+
+    PedalPluginProcessor processor (createTessaryDescriptor());
+    processor.prepareToPlay (48000.0, maxBlockSize);
+    auto& parameters = processor.getParameters();
+    std::vector<juce::MemoryBlock> states;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    Dice dice (59);
+    int editorOpenings = 0, snapshots = 0, waitsForAudio = 0;
+
+    AudioThread audio (processor);
+
+    for (int round = 0; round < 200; ++round)
+    {
+        for (int n = 1 + dice.below (3); n > 0; --n)
+        {
+            auto* parameter = parameters[dice.below (7)];
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter == parameters[6] ? (dice.oneIn (5) ? 0.0f : 1.0f) : dice.unit());
+            parameter->endChangeGesture();
+        }
+
+        if (dice.oneIn (5))
+        {
+            states.emplace_back();
+            processor.getStateInformation (states.back());
+        }
+
+        if (! states.empty() && dice.oneIn (5))
+        {
+            const auto& state = states[static_cast<size_t> (dice.below (static_cast<int> (states.size())))];
+            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        }
+
+        if (dice.oneIn (12))
+        {
+            if (editor == nullptr)
+            {
+                editor.reset (processor.createEditorIfNeeded());
+                ASSERT_NE (editor, nullptr);
+                editor->addToDesktop (0);
+                editor->setVisible (true);
+                ++editorOpenings;
+            }
+            else
+            {
+                processor.editorBeingDeleted (editor.get());
+                editor.reset();
+            }
+        }
+
+        if (editor != nullptr)
+        {
+            editor->repaint();
+            if (dice.oneIn (4))
+            {
+                // Paints the whole editor on this thread, now.
+                const auto picture = editor->createComponentSnapshot (editor->getLocalBounds());
+                EXPECT_TRUE (picture.isValid());
+                ++snapshots;
+            }
+        }
+
+        // Timers (the value-tree state's, the skin's) and asynchronous updates run here.
+        runMessageLoop (10);
+
+        // The audio thread gets on without the message thread: this one dispatches nothing until
+        // the audio thread has finished more blocks.
+        if (dice.oneIn (10))
+        {
+            for (const auto target = audio.blocks() + 3; audio.blocks() < target;)
+                std::this_thread::yield();
+            ++waitsForAudio;
+        }
+    }
+
+    if (editor != nullptr)
+    {
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    audio.stop();
+    EXPECT_TRUE (audio.sane());
+    EXPECT_GT (audio.blocks(), 0);
+    EXPECT_GT (editorOpenings, 2);
+    EXPECT_GT (snapshots, 5);
+    EXPECT_GT (waitsForAudio, 5);
+    EXPECT_EQ (audio.totals().allocations, 0u);
+    EXPECT_EQ (audio.totals().newCalls, 0u);
+    EXPECT_EQ (audio.totals().locks, 0u);
+    EXPECT_EQ (audio.totals().waits, 0u);
+}
