@@ -17,7 +17,7 @@
 namespace
 {
 constexpr int maxBlockSize = 8192;
-constexpr int maxSamplesPerInput = 1 << 16;   // keeps each input quick
+constexpr int maxSamplesPerInput = maxBlockSize;   // one largest block: keeps each input quick
 constexpr float outputBound = 4.0f;            // for input within -1 to 1
 constexpr double hostRates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0 };
 

@@ -28,13 +28,29 @@ void checkParameters (const PluginInstance& plugin, std::vector<double>* values 
 }
 } // namespace
 
+namespace
+{
+/** One instance for the whole run: creating one per input would cost most of the time. Every input
+    starts from the state a fresh instance saves, and processing starts from a fresh prepare, so an
+    input behaves the same whatever ran before it. */
+struct Session
+{
+    PluginInstance plugin;
+    std::vector<char> freshState = plugin.saveState();
+};
+
+Session& session()
+{
+    static Session instance;
+    return instance;
+}
+} // namespace
+
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     FUZZ_CHECK (productModule().isLoaded());
-    // One instance lives for the whole run, so that the module's shared framework state (its
-    // message thread) is not torn down and rebuilt for every input.
-    static const PluginInstance anchor;
-    FUZZ_CHECK (anchor.isValid());
+    FUZZ_CHECK (session().plugin.isValid());
+    FUZZ_CHECK (! session().freshState.empty());
     return 0;
 }
 
@@ -43,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (size > (1u << 20))
         return -1;
 
-    PluginInstance plugin;
-    FUZZ_CHECK (plugin.isValid());
+    auto& plugin = session().plugin;
+    FUZZ_CHECK (plugin.restoreState (session().freshState) == kResultTrue);
 
     plugin.restoreState (data, size);
     checkParameters (plugin);

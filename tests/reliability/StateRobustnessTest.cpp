@@ -187,10 +187,11 @@ TEST (StateRobustness, ValuesThatAreNotNumbersFromTheHostSaveAsZero)
     EXPECT_EQ (save (processor), saved);
 }
 
-// Text that is not well-formed UTF-8 is no state the processor wrote. It is ignored, and it is not
-// parsed at all: the framework's XML reader would run past the end of malformed text
-// (AddressSanitizer builds see that read), and it writes overlong forms back malformed.
-TEST (StateRobustness, TextThatIsNotUtf8IsIgnored)
+// Text the framework's XML reader cannot take is no state the processor wrote. It is ignored, and
+// it is not parsed at all: the reader would run past the end of malformed UTF-8 (AddressSanitizer
+// builds see that read), write overlong forms back malformed, and loop for ever on a processing
+// instruction followed by text inside an element.
+TEST (StateRobustness, TextTheXmlReaderCannotTakeIsIgnored)
 {
     const std::string texts[] = {
         "<STATE extra=\"1\"><OTHER \xff\xff\xff\xff\xff\xff\xff\xff id=\"rate\" value=\"0.3\"/></STATE>",
@@ -199,6 +200,8 @@ TEST (StateRobustness, TextThatIsNotUtf8IsIgnored)
         "<STATE><PARAM id=\"rate\" value=\"0.3\"/></STATE>\xe2\x82",
         "<STATE><PARAM id=\"rate\" value=\"0.3\"/><PAR\xc0\xb2 value=\"0.4\"/></STATE>",   // overlong "2"
         "<STATE><PARAM id=\"rate\" value=\"0.3\"/><X\xed\xa0\x80/></STATE>",                 // a surrogate
+        "<STATE><PARAM id=\"rate\" value=\"0.3\"/><R><?" "?>T</R></STATE>",
+        "<?xml version=\"1.0\"?> <STATE><PARAM id=\"rate\" value=\"0.3\"/><?x?>T</STATE>",
     };
 
     for (const auto& text : texts)

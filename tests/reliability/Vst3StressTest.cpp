@@ -416,6 +416,22 @@ const ForgedTrailer forgedTrailers[] = {
     { "AllBitsSet", [] (std::uint64_t) -> std::uint64_t { return ~0ull; } },
 };
 
+// States that are little more than the private block's ending: the length is read from bytes that
+// may not even be the state's own.
+const std::vector<std::vector<char>> shortStates = [] {
+    const std::string marker = "JUCEPrivateData";
+    std::vector<std::vector<char>> states;
+    for (const std::size_t before : { 0, 7, 8, 15 })
+    {
+        std::vector<char> state (before, '\x95');
+        for (int i = 0; i < 8; ++i)
+            state.push_back ('\x95');
+        state.insert (state.end(), marker.begin(), marker.end());
+        states.push_back (state);
+    }
+    return states;
+}();
+
 class Vst3ForgedTrailer : public testing::TestWithParam<ForgedTrailer>
 {
 protected:
@@ -449,6 +465,19 @@ TEST_P (Vst3ForgedTrailer, IsRefusedOrReadSafely)
     EXPECT_EQ (plugin.process (input, output, 128), kResultTrue);
     EXPECT_TRUE (checkBlock (output, 2, 128).sane());
     plugin.setActive (false);
+}
+
+TEST_F (Vst3Stress, StatesOfLittleMoreThanThePrivateBlockEndingAreSurvived)
+{
+    PluginInstance plugin;
+    ASSERT_TRUE (plugin.isValid());
+    const auto before = plugin.saveState();
+
+    for (const auto& state : shortStates)
+    {
+        plugin.restoreState (state);
+        EXPECT_EQ (plugin.saveState(), before) << state.size() << " bytes";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (Vst3Stress, Vst3ForgedTrailer, testing::ValuesIn (forgedTrailers),

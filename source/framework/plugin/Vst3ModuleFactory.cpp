@@ -141,7 +141,8 @@ bool privateBlockFitsInside (const std::vector<char>& state)
     for (size_t i = fieldSize; i > 0; --i)
         length = (length << 8) | field[i - 1];   // little-endian, as the client writes it
 
-    return length <= state.size() - markerSize - 2 * fieldSize;
+    const auto fixedPart = markerSize + 2 * fieldSize;
+    return state.size() >= fixedPart && length <= state.size() - fixedPart;
 }
 
 /** The whole stream from its start, or false when it cannot be rewound. */

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 // The saved state is the parameter tree as single-line XML inside the framework's binary envelope:
 // magic 0x21324356, the XML length, the UTF-8 text and a terminating zero. Nothing else is saved,
@@ -75,14 +76,31 @@ bool isWellFormedUtf8 (const unsigned char* text, int size)
     return true;
 }
 
-bool textIsWellFormed (const void* data, int sizeInBytes)
+// The framework's XML reader also loops for ever on a processing instruction followed by text
+// inside an element (it skips the instruction, then steps back in front of it to read the text).
+// A state we write holds one, the declaration at its start, and no other.
+bool holdsNoFurtherProcessingInstruction (const char* text, int size)
+{
+    const std::string_view view (text, static_cast<size_t> (std::find (text, text + size, '\0') - text));
+    const auto first = view.find ("<?");
+    return first == std::string_view::npos
+           || (view.find_first_not_of (" \t\r\n") == first && view.find ("<?", first + 2) == std::string_view::npos);
+}
+
+/** Whether a block's text, as far as the envelope's length says, is fit for the XML reader. */
+bool textIsReadable (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
         return true;   // too short to hold text; the envelope reader refuses it
 
-    const auto* bytes = static_cast<const unsigned char*> (data);
+    const auto* bytes = static_cast<const char*> (data);
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
-    return length <= 0 || isWellFormedUtf8 (bytes + 8, std::min (length, sizeInBytes - 8));
+    if (length <= 0)
+        return true;   // the envelope reader refuses it
+
+    const auto size = std::min (length, sizeInBytes - 8);
+    return isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (bytes + 8), size)
+           && holdsNoFurtherProcessingInstruction (bytes + 8, size);
 }
 } // namespace
 
@@ -97,7 +115,7 @@ void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PedalPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! textIsWellFormed (data, sizeInBytes))
+    if (! textIsReadable (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
