@@ -31,7 +31,10 @@ if(ferrolume_instrumentation)
     add_link_options(-fsanitize=${ferrolume_link_sanitizers})
 
     if(ferrolume_instrumentation MATCHES "undefined")
-        add_compile_options(-fno-sanitize-recover=undefined)
+        # VST3 objects cross module boundaries as COM-style interfaces: a host declares the
+        # interfaces from their published description, so an object it calls is of a class it has
+        # never seen, which the dynamic-type check (vptr) takes for a wrong type.
+        add_compile_options(-fno-sanitize-recover=undefined -fno-sanitize=vptr)
     endif()
 endif()
 

@@ -188,7 +188,8 @@ const bool windowManagerAtomsExist = []
         XInternAtom (display, name, False);
 
     XSync (display, False);
-    return true;
+    static Display* const keptOpen = display;   // reachable, so that leak checkers know it is kept on purpose
+    return keptOpen != nullptr;
 }();
 } // namespace
 

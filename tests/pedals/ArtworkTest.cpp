@@ -94,7 +94,8 @@ TEST (Artwork, SkinIsAnOpaqueSquareWithTheControlsWhereTheDescriptorSays)
 
 TEST (Artwork, LeverSpriteHoldsThreeDistinctFrames)
 {
-    const auto& m = createTessaryDescriptor().modeSwitches[0];
+    const auto descriptor = createTessaryDescriptor();
+    const auto& m = descriptor.modeSwitches[0];
     const auto sprite = decode (m.spriteImageData, m.spriteImageSize);
     ASSERT_TRUE (sprite.isValid());
     EXPECT_EQ (sprite.getWidth(), 100);

@@ -96,7 +96,7 @@ TEST_F (Vst3Stress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetweenBlo
         plugin.setProcessing (true);
 
         std::vector<std::vector<char>> states;
-        BlockCheck output_;
+        BlockCheck heard;
 
         for (int block = 0; block < 120; ++block)
         {
@@ -166,8 +166,8 @@ TEST_F (Vst3Stress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetweenBlo
                        kResultTrue);
 
             const auto check = checkBlock (destination, outChannels, numSamples);
-            output_.finite = output_.finite && check.finite;
-            output_.peak = std::max (output_.peak, check.peak);
+            heard.finite = heard.finite && check.finite;
+            heard.peak = std::max (heard.peak, check.peak);
             blocksProcessed += numSamples > 0 ? 1 : 0;
         }
 
@@ -181,8 +181,8 @@ TEST_F (Vst3Stress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetweenBlo
         plugin.setProcessing (false);
         ASSERT_EQ (plugin.setActive (false), kResultOk);
 
-        EXPECT_TRUE (output_.finite);
-        EXPECT_LE (output_.peak, outputBound);
+        EXPECT_TRUE (heard.finite);
+        EXPECT_LE (heard.peak, outputBound);
     }
 
     EXPECT_GT (blocksProcessed, 700);
@@ -479,6 +479,82 @@ TEST_F (Vst3Stress, StatesOfLittleMoreThanThePrivateBlockEndingAreSurvived)
         EXPECT_EQ (plugin.saveState(), before) << state.size() << " bytes";
     }
 }
+
+namespace
+{
+struct ForgedBlock
+{
+    const char* name;
+    std::vector<unsigned char> bytes;   // the private block: a value tree in the framework's binary form
+};
+
+void PrintTo (const ForgedBlock& b, std::ostream* os) { *os << b.name; }
+
+// Counts and sizes in the framework's compressed form: a length byte, then little-endian bytes.
+const std::vector<unsigned char> hugeCount { 0x04, 0xff, 0xff, 0xff, 0x7f };
+
+std::vector<unsigned char> join (std::initializer_list<std::vector<unsigned char>> parts)
+{
+    std::vector<unsigned char> all;
+    for (const auto& part : parts)
+        all.insert (all.end(), part.begin(), part.end());
+    return all;
+}
+
+const std::vector<unsigned char> treeName { 'J', 'U', 'C', 'E', 'P', 'r', 'i', 'v', 'a', 't', 'e', 'D', 'a', 't', 'a', 0 };
+const std::vector<unsigned char> bypassName { 'B', 'y', 'p', 'a', 's', 's', 0 };
+
+const ForgedBlock forgedBlocks[] = {
+    { "PropertyCount", join ({ treeName, hugeCount }) },
+    { "ChildCount", join ({ treeName, { 0x00 }, hugeCount }) },
+    { "ArrayCount", join ({ treeName, { 0x01, 0x01 }, bypassName, { 0x01, 0x06, 0x07 }, hugeCount, { 0x00 } }) },
+    { "BinarySize", join ({ treeName, { 0x01, 0x01 }, bypassName, hugeCount, { 0x08, 0x00 } }) },
+    { "StringSize", join ({ treeName, { 0x01, 0x01 }, bypassName, hugeCount, { 0x05, 'x', 0x00 } }) },
+    { "DeepNesting", [] {
+          std::vector<unsigned char> block;
+          for (int depth = 0; depth < 200; ++depth)
+              block.insert (block.end(), { 'T', 0x00, 0x00, 0x01, 0x01 });
+          return block;
+      }() },
+};
+
+class Vst3ForgedPrivateBlock : public testing::TestWithParam<ForgedBlock>
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (productModule().isLoaded()) << productModule().getError(); }
+};
+} // namespace
+
+// The private block itself damaged: counts and sizes far beyond the bytes present, nesting without
+// end. The framework's reader would loop through the counts or allocate for them; the state is
+// refused instead, and the instance keeps its settings.
+TEST_P (Vst3ForgedPrivateBlock, IsRefused)
+{
+    PluginInstance source, plugin;
+    ASSERT_TRUE (source.isValid() && plugin.isValid());
+    source.getController().setParamNormalized (parameterIdFor ("rate"), 0.9);
+    auto state = source.saveState();
+
+    // Keep the processor's block (its length field plus 9 bytes) and the 64-bit zero after it;
+    // replace the private block behind them.
+    const auto processorBlockSize = static_cast<size_t> (juce::ByteOrder::littleEndianInt (state.data() + 4)) + 9;
+    ASSERT_LT (processorBlockSize + 8, state.size());
+    state.resize (processorBlockSize + 8);
+    const auto& block = GetParam().bytes;
+    state.insert (state.end(), block.begin(), block.end());
+    const auto length = static_cast<std::uint64_t> (block.size());   // little-endian, as the adapter writes it
+    const auto* lengthBytes = reinterpret_cast<const char*> (&length);
+    state.insert (state.end(), lengthBytes, lengthBytes + 8);
+    const std::string marker = "JUCEPrivateData";
+    state.insert (state.end(), marker.begin(), marker.end());
+
+    const auto before = plugin.saveState();
+    EXPECT_EQ (plugin.restoreState (state), kResultFalse);
+    EXPECT_EQ (plugin.saveState(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3Stress, Vst3ForgedPrivateBlock, testing::ValuesIn (forgedBlocks),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P (Vst3Stress, Vst3ForgedTrailer, testing::ValuesIn (forgedTrailers),
                           [] (const auto& info) { return std::string (info.param.name); });

@@ -31,7 +31,8 @@ bool prepareDisplay()
 {
     static const bool prepared = []
     {
-        auto* display = openDisplay();   // kept open on purpose
+        // Kept open on purpose, and reachable, so that leak checkers know it is.
+        static Display* const display = openDisplay();
         if (display == nullptr)
             return false;
 

@@ -14,6 +14,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/vsttypes.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -119,13 +120,115 @@ public:
 };
 
 //==============================================================================
+/** Reads the client's private block the way the client does (a value tree in the framework's
+    binary form), but trusts no count in it: the client's reader takes every count as it comes, and
+    a damaged one kept it looping for seconds or made it allocate gigabytes. Every count must fit
+    in the bytes that are left, as it does in any block the client writes. */
+class PrivateBlockReader
+{
+public:
+    PrivateBlockReader (const unsigned char* start, size_t size) : position (start), end (start + size) {}
+
+    bool readTree (int depth = 0)
+    {
+        int numProperties = 0, numChildren = 0;
+
+        if (depth > maxDepth || ! skipName() || ! readCount (numProperties, end))
+            return false;
+
+        for (int i = 0; i < numProperties; ++i)
+            if (! skipName() || ! skipValue (end, depth))
+                return false;
+
+        if (! readCount (numChildren, end))
+            return false;
+
+        for (int i = 0; i < numChildren; ++i)
+            if (! readTree (depth + 1))
+                return false;
+
+        return true;
+    }
+
+private:
+    static constexpr int maxDepth = 32;
+    static constexpr unsigned char arrayMarker = 7;
+
+    /** The framework's compressed integer: a byte holding the length (and the sign in its top
+        bit), then up to four bytes, little-endian. */
+    bool readInteger (int& value)
+    {
+        if (position == end)
+            return false;
+
+        const auto sizeByte = *position++;
+        const auto numBytes = sizeByte & 0x7f;
+        if (numBytes > 4 || end - position < numBytes)
+            return false;
+
+        uint32 magnitude = 0;
+        for (int i = numBytes; i > 0; --i)
+            magnitude = (magnitude << 8) | position[i - 1];
+        position += numBytes;
+
+        value = static_cast<int> (magnitude);
+        if ((sizeByte & 0x80) != 0)
+            value = -value;
+        return true;
+    }
+
+    bool readCount (int& count, const unsigned char* limit)
+    {
+        return readInteger (count) && count >= 0 && count <= limit - position;
+    }
+
+    /** A non-empty, zero-terminated name. */
+    bool skipName()
+    {
+        const auto* zero = std::find (position, end, static_cast<unsigned char> (0));
+        if (zero == end || zero == position)
+            return false;
+        position = zero + 1;
+        return true;
+    }
+
+    /** A value: its size (type byte and content), the type byte, the content; an array's elements
+        lie inside its size. */
+    bool skipValue (const unsigned char* limit, int depth)
+    {
+        int numBytes = 0;
+        if (depth > maxDepth || ! readInteger (numBytes) || numBytes < 0 || numBytes > limit - position)
+            return false;
+
+        const auto* valueEnd = position + numBytes;
+
+        if (numBytes > 0 && *position++ == arrayMarker)
+        {
+            int numElements = 0;
+            if (! readCount (numElements, valueEnd))
+                return false;
+
+            for (int i = 0; i < numElements; ++i)
+                if (! skipValue (valueEnd, depth + 1))
+                    return false;
+        }
+
+        position = valueEnd;
+        return true;
+    }
+
+    const unsigned char* position;
+    const unsigned char* end;
+};
+
 /** The client ends a saved state with a private block: the block, its length as 64 bits and the
     text "JUCEPrivateData". When it restores, it trusts that length and reads the block at the
     position the length gives, even when the length is larger than the state (JUCE 7.0.5,
     JuceVST3Component::setStateInformation): a damaged state made it read outside the data and
     crash. A state passes only when its private block, and the 64-bit zero the client writes in
-    front of it, lie inside it; one without the ending text has no private block. */
-bool privateBlockFitsInside (const std::vector<char>& state)
+    front of it, lie inside it, and the block reads safely; one without the ending text has no
+    private block. */
+bool privateBlockIsReadable (const std::vector<char>& state)
 {
     static constexpr char marker[] = "JUCEPrivateData";
     constexpr size_t markerSize = sizeof (marker) - 1;
@@ -142,7 +245,14 @@ bool privateBlockFitsInside (const std::vector<char>& state)
         length = (length << 8) | field[i - 1];   // little-endian, as the client writes it
 
     const auto fixedPart = markerSize + 2 * fieldSize;
-    return state.size() >= fixedPart && length <= state.size() - fixedPart;
+    if (state.size() < fixedPart || length > state.size() - fixedPart)
+        return false;
+
+    if (length == 0)
+        return true;   // the client reads no block
+
+    const auto* block = reinterpret_cast<const unsigned char*> (state.data()) + state.size() - markerSize - fieldSize - length;
+    return PrivateBlockReader (block, static_cast<size_t> (length)).readTree();
 }
 
 /** The whole stream from its start, or false when it cannot be rewound. */
@@ -222,7 +332,7 @@ public:
 
         // A stream that cannot be rewound is the client's to refuse.
         std::vector<char> bytes;
-        if (readWholeStream (*state, bytes) && ! privateBlockFitsInside (bytes))
+        if (readWholeStream (*state, bytes) && ! privateBlockIsReadable (bytes))
             return kResultFalse;
 
         return component->setState (state);
