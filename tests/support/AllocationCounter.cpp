@@ -3,12 +3,44 @@
 #include <cstdlib>
 #include <new>
 
+// The thread sanitizer's runtime defines the global allocation functions itself, as strong symbols,
+// to track the heap: a build with it keeps those, and its counters see no operator new (the other
+// builds do the counting; that one looks for races).
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FERROLUME_RUNTIME_OWNS_OPERATOR_NEW 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define FERROLUME_RUNTIME_OWNS_OPERATOR_NEW 1
+#endif
+
 namespace
 {
 // Constant-initialised, so they are usable by allocations made during static initialisation.
 thread_local int activeCounters = 0;
 thread_local std::size_t allocationCount = 0;
+} // namespace
 
+AllocationCounter::AllocationCounter() : startCount(allocationCount)
+{
+    ++activeCounters;
+}
+
+AllocationCounter::~AllocationCounter()
+{
+    --activeCounters;
+}
+
+std::size_t AllocationCounter::allocations() const
+{
+    return allocationCount - startCount;
+}
+
+#if ! defined(FERROLUME_RUNTIME_OWNS_OPERATOR_NEW)
+
+namespace
+{
 void noteAllocation() noexcept
 {
     if (activeCounters > 0)
@@ -82,21 +114,6 @@ constexpr std::size_t toSize(std::align_val_t alignment) noexcept
 }
 } // namespace
 
-AllocationCounter::AllocationCounter() : startCount(allocationCount)
-{
-    ++activeCounters;
-}
-
-AllocationCounter::~AllocationCounter()
-{
-    --activeCounters;
-}
-
-std::size_t AllocationCounter::allocations() const
-{
-    return allocationCount - startCount;
-}
-
 // Replacements of the global allocation functions.
 
 void* operator new(std::size_t size) { return allocate(size, plain); }
@@ -138,3 +155,4 @@ void operator delete[](void* block, std::align_val_t alignment, const std::nothr
 {
     release(block, toSize(alignment));
 }
+#endif
