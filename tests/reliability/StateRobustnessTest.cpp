@@ -103,6 +103,7 @@ const HostileState hostileStates[] = {
     { "ForeignChildren", R"(<STATE extra="1"><OTHER id="rate" value="0.3"/><PARAM id="unknown" value="2"/><PARAM value="0.4"/></STATE>)" },
     { "NestedChildren", R"(<STATE><PARAM id="mix" value="0.2"><PARAM id="mix" value="0.8"/></PARAM>text</STATE>)" },
     { "OtherLetterCase", R"(<state><PARAM id="depth" value="0.25"/></state>)" },
+    { "LongExponents", R"(<STATE><PARAM id="rate" value="1e2147483648"/><PARAM id="depth" value="1E-99999999999999999999"/></STATE>)" },
 };
 
 class HostileStates : public testing::TestWithParam<HostileState> {};
@@ -164,6 +165,35 @@ TEST (StateRobustness, TruncatedAndCorruptedBlocksLeaveLegalValues)
 
         PedalPluginProcessor processor (createTessaryDescriptor());
         restore (processor, damaged);
+        expectLegalValues (processor);
+    }
+}
+
+// The framework's number reader counts an exponent's digits in an int: past nine digits it would
+// read a wrapped exponent (0.5e4294967296 as 0.5). Exponents of any length read as the number they
+// mean, and the usual ones, leading zeros and all, as before.
+TEST (StateRobustness, LongExponentsReadAsTheNumberTheyMean)
+{
+    const struct
+    {
+        const char* text;
+        float depth;
+    } cases[] = {
+        { "0.5e4294967296", 1.0f },       // infinity, at the top of the range
+        { "0.5e-4294967296", 0.0f },
+        { "0.5E+99999999999999999999", 1.0f },
+        { "-0.5e-12345678901234567890", 0.0f },
+        { "0.0e4294967296", 0.0f },
+        { "2.5e-00001", 0.25f },
+        { " 0.5e00000000000000000000000000", 0.5f },
+        { "25e-2", 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        PedalPluginProcessor processor (createTessaryDescriptor());
+        restore (processor, envelope (juce::String (R"(<STATE><PARAM id="depth" value=")") + c.text + "\"/></STATE>"));
+        EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue ("depth")->load(), c.depth) << c.text;
         expectLegalValues (processor);
     }
 }

@@ -24,16 +24,64 @@ bool namesParameter (const juce::ValueTree& tree, const juce::String& parameterI
     return false;
 }
 
+// The framework's number reader gathers the digits of an exponent in an int, which overflows (and
+// then reads a wrong number, or traps in a checked build) past nine digits. Any exponent of five
+// digits or more gives infinity or zero, so such an exponent is read as 9999 of the same sign, or
+// as 0 after a mantissa of zeros (which the reader would take for infinity): the number the text
+// means, without the overflow. Other text is left as it is.
+juce::String withBoundedExponent (const juce::String& text)
+{
+    const auto* start = text.toRawUTF8();
+    auto* p = start;
+    while (juce::CharacterFunctions::isWhitespace (*p))
+        ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    bool zero = true;
+    for (bool point = false; juce::CharacterFunctions::isDigit (*p) || (*p == '.' && ! point); ++p)
+    {
+        point = point || *p == '.';
+        zero = zero && (*p == '0' || *p == '.');
+    }
+    if (*p != 'e' && *p != 'E')
+        return text;
+    if (*++p == '-' || *p == '+')
+        ++p;
+
+    const auto* digits = p;
+    while (*p == '0')
+        ++p;
+    const auto* significant = p;
+    while (juce::CharacterFunctions::isDigit (*p))
+        ++p;
+
+    if (p - significant <= 4)
+        return text;
+
+    return juce::String::fromUTF8 (start, static_cast<int> (digits - start)) + (zero ? "0" : "9999") + juce::String::fromUTF8 (p);
+}
+
 // The framework reads the text "nan" as a number that is not one, and a host can hand a parameter
 // such a value; as a parameter value it would reach the host and every later save. A value that is
 // not a number is written and read as 0, like any other text that is not a number. The value-tree
 // state takes a parameter's value from every child whose id names it, whatever its type.
-void zeroValuesThatAreNotNumbers (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
+void sanitiseValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : tree)
-        if (child.hasProperty (valueProperty) && parameters.getParameter (child[idProperty].toString()) != nullptr
-            && std::isnan (static_cast<double> (child[valueProperty])))
+    {
+        if (! child.hasProperty (valueProperty) || parameters.getParameter (child[idProperty].toString()) == nullptr)
+            continue;
+
+        if (child[valueProperty].isString())
+        {
+            const auto text = child[valueProperty].toString();
+            if (const auto bounded = withBoundedExponent (text); bounded != text)
+                child.setProperty (valueProperty, bounded, nullptr);
+        }
+
+        if (std::isnan (static_cast<double> (child[valueProperty])))
             child.setProperty (valueProperty, 0.0, nullptr);
+    }
 }
 
 // The framework's XML reader runs past the end of text that is not valid UTF-8 (a malformed lead
@@ -107,7 +155,7 @@ bool textIsReadable (const void* data, int sizeInBytes)
 void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = valueTreeState.copyState();
-    zeroValuesThatAreNotNumbers (state, valueTreeState);
+    sanitiseValues (state, valueTreeState);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -132,7 +180,7 @@ void PedalPluginProcessor::setStateInformation (const void* data, int sizeInByte
     if (const auto written = restored.createXml())
         restored = juce::ValueTree::fromXml (*written);
 
-    zeroValuesThatAreNotNumbers (restored, valueTreeState);
+    sanitiseValues (restored, valueTreeState);
 
     // A state that leaves a parameter out must not touch it. The value-tree state would reset such
     // a parameter to its default when it appends the missing child, so append it here, holding the
