@@ -138,8 +138,9 @@ TEST_F (RenderTool, InternalProcessorAndBundleAgreeSampleForSample)
     auto viaBundle = settings, viaInternal = settings;
     viaBundle.addArray ({ input.getFullPathName(), file ("bundle.wav").getFullPathName() });
     viaInternal.addArray ({ "--internal", input.getFullPathName(), file ("internal.wav").getFullPathName() });
-    ASSERT_EQ (runRender (viaBundle).exitCode, 0);
-    ASSERT_EQ (runRender (viaInternal).exitCode, 0);
+    const auto bundleRun = runRender (viaBundle), internalRun = runRender (viaInternal);
+    ASSERT_EQ (bundleRun.exitCode, 0) << bundleRun.output;
+    ASSERT_EQ (internalRun.exitCode, 0) << internalRun.output;
 
     const auto a = readWav (file ("bundle.wav")), b = readWav (file ("internal.wav"));
     ASSERT_EQ (a.samples.getNumSamples(), 30000);
