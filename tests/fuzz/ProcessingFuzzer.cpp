@@ -5,6 +5,7 @@
 // left the delay lines and the phaser.
 
 #include "FuzzInput.h"
+#include "reliability/HostScenario.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
@@ -36,15 +37,6 @@ float pickParameterValue (FuzzInput& in)
     if (in.integer (0, 7) == 0)
         return in.pick (hostile);
     return in.unit();
-}
-
-juce::AudioProcessor::BusesLayout layoutOf (int channels)
-{
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    return layout;
 }
 
 /** Fills the block with one kind of input; returns whether it is damaged (beyond -1 to 1). */
@@ -98,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     auto sampleRate = pickSampleRate (in);
     auto channels = in.boolean() ? 1 : 2;
-    FUZZ_CHECK (processor.setBusesLayout (layoutOf (channels)));
+    FUZZ_CHECK (processor.setBusesLayout (reliability::layoutOf (channels)));
     processor.prepareToPlay (sampleRate, maxBlockSize);
 
     juce::AudioBuffer<float> buffer (2, maxBlockSize), input (2, maxBlockSize);
@@ -125,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             case 3:
                 processor.releaseResources();
                 channels = 3 - channels;
-                FUZZ_CHECK (processor.setBusesLayout (layoutOf (channels)));
+                FUZZ_CHECK (processor.setBusesLayout (reliability::layoutOf (channels)));
                 processor.prepareToPlay (sampleRate, maxBlockSize);
                 samplesSinceDamage = std::numeric_limits<double>::infinity();
                 break;

@@ -4,7 +4,7 @@
 // zero to the largest a host asks for, noise, and the checks made on every output block. All
 // choices come from seeded dice, so every run sees the same sequence.
 
-#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <cstdint>
@@ -15,6 +15,16 @@ namespace reliability
 inline constexpr double sampleRates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0 };
 
 inline constexpr int maxBlockSize = 8192;
+
+/** One input and one output bus of the same width: mono or stereo. */
+inline juce::AudioProcessor::BusesLayout layoutOf (int channels)
+{
+    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    return layout;
+}
 
 /** The loudest output sample accepted for input within -1 to 1: the interpolated delay reads, the
     phaser and the mix together stay well inside it; a voice running away does not. */

@@ -44,15 +44,6 @@ void runMessageLoop (int rounds)
             juce::Thread::sleep (1);
 }
 
-juce::AudioProcessor::BusesLayout layoutOf (int channels)
-{
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    return layout;
-}
-
 juce::MemoryBlock saveState (juce::AudioProcessor& plugin)
 {
     juce::MemoryBlock block;

@@ -128,15 +128,6 @@ void setNormalised (PedalPluginProcessor& processor, const juce::String& id, flo
 }
 
 const char* const parameterIds[] = { "steps", "rate", "depth", "pattern", "mix", "mode", "active" };
-
-juce::AudioProcessor::BusesLayout layoutOf (int channels)
-{
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    return layout;
-}
 } // namespace
 
 // Between blocks, on the same thread as a simple host would: parameter changes through the
