@@ -1,6 +1,7 @@
 // A second, independent host view of the built Ferrolume.vst3: the framework's own VST3 hosting.
 
 #include "framework/processor/PedalPluginProcessor.h"
+#include "host/ProductBundle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,17 +11,8 @@ namespace
 {
 std::unique_ptr<juce::AudioPluginInstance> loadBundle (juce::PluginDescription& description)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    // The bundle folder holds Contents/<architecture>/ with the module in it.
-    const auto bundle = juce::File (FERROLUME_VST3_MODULE_DIR).getParentDirectory().getParentDirectory();
-    format.findAllTypesForFile (found, bundle.getFullPathName());
-    if (found.size() != 1)
-        return nullptr;
-
-    description = *found[0];
     juce::String error;
-    auto instance = format.createInstanceFromDescription (description, 44100.0, 512, error);
+    auto instance = loadProductBundle (44100.0, 512, description, error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }

@@ -2,6 +2,7 @@
 // factory, the classes and their IDs, buses, parameters, processing and saved state.
 
 #include "Vst3Module.h"
+#include "Vst3Pointers.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 
@@ -36,23 +37,6 @@ std::string classIdString (const TUID cid)
     return buffer;
 }
 
-template <typename Interface>
-struct Releaser
-{
-    void operator() (Interface* object) const { if (object != nullptr) object->release(); }
-};
-
-template <typename Interface>
-using Ptr = std::unique_ptr<Interface, Releaser<Interface>>;
-
-template <typename Interface>
-Ptr<Interface> query (FUnknown* object)
-{
-    void* result = nullptr;
-    if (object != nullptr && object->queryInterface (Interface::iid, &result) == kResultOk)
-        return Ptr<Interface> (static_cast<Interface*> (result));
-    return Ptr<Interface> (nullptr);
-}
 
 Vst3Module& module()
 {
@@ -78,10 +62,10 @@ TUID& tuidFromString (const char* hex, TUID& out)
 /** One plug-in instance as a host holds it: component and controller, connected. */
 struct Instance
 {
-    Ptr<IPluginFactory> factory { module().createFactory() };
-    Ptr<Vst::IComponent> component;
-    Ptr<Vst::IEditController> controller;
-    Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
+    Vst3Ptr<IPluginFactory> factory { module().createFactory() };
+    Vst3Ptr<Vst::IComponent> component;
+    Vst3Ptr<Vst::IEditController> controller;
+    Vst3Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
 
     Instance()
     {
@@ -102,8 +86,8 @@ struct Instance
         controller.reset (static_cast<Vst::IEditController*> (object));
         controller->initialize (nullptr);
 
-        componentPoint = query<Vst::IConnectionPoint> (component.get());
-        controllerPoint = query<Vst::IConnectionPoint> (controller.get());
+        componentPoint = queryVst3<Vst::IConnectionPoint> (component.get());
+        controllerPoint = queryVst3<Vst::IConnectionPoint> (controller.get());
         if (componentPoint != nullptr && controllerPoint != nullptr)
         {
             componentPoint->connect (controllerPoint.get());
@@ -180,7 +164,7 @@ TEST_F (Vst3ModuleTest, ExportsOnlyTheVst3EntryPoints)
 
 TEST_F (Vst3ModuleTest, FactoryInfoNamesTheVendorOnly)
 {
-    Ptr<IPluginFactory> factory (module().createFactory());
+    Vst3Ptr<IPluginFactory> factory (module().createFactory());
     PFactoryInfo info;
     std::memset (&info, 0x55, sizeof (info));
     ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
@@ -197,9 +181,9 @@ TEST_F (Vst3ModuleTest, FactoryInfoNamesTheVendorOnly)
 
 TEST_F (Vst3ModuleTest, ListsThreeClassesInOrder)
 {
-    Ptr<IPluginFactory> factory (module().createFactory());
-    auto factory2 = query<IPluginFactory2> (factory.get());
-    auto factory3 = query<IPluginFactory3> (factory.get());
+    Vst3Ptr<IPluginFactory> factory (module().createFactory());
+    auto factory2 = queryVst3<IPluginFactory2> (factory.get());
+    auto factory3 = queryVst3<IPluginFactory3> (factory.get());
     ASSERT_NE (factory2, nullptr);
     ASSERT_NE (factory3, nullptr);
     ASSERT_EQ (factory->countClasses(), 3);
@@ -249,8 +233,8 @@ TEST_F (Vst3ModuleTest, ListsThreeClassesInOrder)
 
 TEST_F (Vst3ModuleTest, EveryCallGivesAFreshFactoryWithEqualInformation)
 {
-    Ptr<IPluginFactory> first (module().createFactory());
-    Ptr<IPluginFactory> second (module().createFactory());
+    Vst3Ptr<IPluginFactory> first (module().createFactory());
+    Vst3Ptr<IPluginFactory> second (module().createFactory());
     ASSERT_NE (first.get(), second.get());
 
     PFactoryInfo a {}, b {};
@@ -286,7 +270,7 @@ TEST_F (Vst3ModuleTest, CompatibilityObjectWritesAnEmptyArray)
     using hostview::IPluginCompatibility;
     const TUID compatibilityIid = INLINE_UID (0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6);
 
-    Ptr<IPluginFactory> factory (module().createFactory());
+    Vst3Ptr<IPluginFactory> factory (module().createFactory());
     TUID cid;
     void* object = nullptr;
     ASSERT_EQ (factory->createInstance (tuidFromString (Classes::compatibility, cid), compatibilityIid, &object), kResultOk);
@@ -371,7 +355,7 @@ TEST_F (Vst3ModuleTest, ProcessesAudioExactlyLikeTheProcessorItself)
     constexpr double sampleRate = 44100.0;
 
     Instance instance;
-    auto processor = query<Vst::IAudioProcessor> (instance.component.get());
+    auto processor = queryVst3<Vst::IAudioProcessor> (instance.component.get());
     ASSERT_NE (processor, nullptr);
 
     Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };

@@ -4,6 +4,7 @@
 // restored, and the editor opened and closed while another thread processes audio.
 
 #include "HostScenario.h"
+#include "host/ProductBundle.h"
 #include "XDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -25,16 +26,9 @@ namespace
 {
 std::unique_ptr<juce::AudioPluginInstance> loadBundle (double sampleRate, int blockSize)
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    // The bundle folder holds Contents/<architecture>/ with the module in it.
-    const auto bundle = juce::File (FERROLUME_VST3_MODULE_DIR).getParentDirectory().getParentDirectory();
-    format.findAllTypesForFile (found, bundle.getFullPathName());
-    if (found.size() != 1)
-        return nullptr;
-
+    juce::PluginDescription description;
     juce::String error;
-    return format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+    return loadProductBundle (sampleRate, blockSize, description, error);
 }
 
 void runMessageLoop (int rounds)

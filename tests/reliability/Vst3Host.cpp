@@ -185,7 +185,7 @@ PluginInstance::PluginInstance() : factory (productModule().createFactory())
     component->initialize (nullptr);
     component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
     component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
-    processor = query<Vst::IAudioProcessor> (component.get());
+    processor = queryVst3<Vst::IAudioProcessor> (component.get());
 
     TUID controllerId;
     component->getControllerClassId (controllerId);
@@ -196,8 +196,8 @@ PluginInstance::PluginInstance() : factory (productModule().createFactory())
     controller->initialize (nullptr);
     controller->setComponentHandler (&handler);
 
-    componentPoint = query<Vst::IConnectionPoint> (component.get());
-    controllerPoint = query<Vst::IConnectionPoint> (controller.get());
+    componentPoint = queryVst3<Vst::IConnectionPoint> (component.get());
+    controllerPoint = queryVst3<Vst::IConnectionPoint> (controller.get());
     if (componentPoint != nullptr && controllerPoint != nullptr)
     {
         componentPoint->connect (controllerPoint.get());
@@ -303,7 +303,7 @@ tresult PluginInstance::process (juce::AudioBuffer<float>& input, juce::AudioBuf
 
 std::vector<char> PluginInstance::saveState() const
 {
-    Ptr<MemoryStream> stream (new MemoryStream());
+    Vst3Ptr<MemoryStream> stream (new MemoryStream());
     if (component->getState (stream.get()) != kResultOk)
         return {};
     std::vector<char> bytes (static_cast<size_t> (stream->getSize()));
@@ -319,7 +319,7 @@ tresult PluginInstance::restoreState (const std::vector<char>& bytes) const
 
 tresult PluginInstance::restoreState (const void* data, size_t size) const
 {
-    Ptr<MemoryStream> stream (new MemoryStream());
+    Vst3Ptr<MemoryStream> stream (new MemoryStream());
     int32 written = 0;
     if (size > 0)
         stream->write (const_cast<void*> (data), static_cast<int32> (size), &written);

@@ -6,6 +6,7 @@
 // loop a Linux host offers them.
 
 #include "host/Vst3Module.h"
+#include "host/Vst3Pointers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -25,28 +26,6 @@
 namespace reliability::vst3
 {
 using namespace Steinberg;
-
-template <typename Interface>
-struct Releaser
-{
-    void operator() (Interface* object) const
-    {
-        if (object != nullptr)
-            object->release();
-    }
-};
-
-template <typename Interface>
-using Ptr = std::unique_ptr<Interface, Releaser<Interface>>;
-
-template <typename Interface>
-Ptr<Interface> query (FUnknown* object)
-{
-    void* result = nullptr;
-    if (object != nullptr && object->queryInterface (Interface::iid, &result) == kResultOk)
-        return Ptr<Interface> (static_cast<Interface*> (result));
-    return Ptr<Interface> (nullptr);
-}
 
 /** The built product module, loaded once for the process. */
 Vst3Module& productModule();
@@ -160,11 +139,11 @@ public:
     std::vector<Vst::ParamID> parameterIds() const;
 
 private:
-    Ptr<IPluginFactory> factory;
-    Ptr<Vst::IComponent> component;
-    Ptr<Vst::IAudioProcessor> processor;
-    Ptr<Vst::IEditController> controller;
-    Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
+    Vst3Ptr<IPluginFactory> factory;
+    Vst3Ptr<Vst::IComponent> component;
+    Vst3Ptr<Vst::IAudioProcessor> processor;
+    Vst3Ptr<Vst::IEditController> controller;
+    Vst3Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
     ComponentHandler handler;
     std::pair<int, int> processChannels { 0, 0 };   // input and output channels of the buses
 };

@@ -325,7 +325,7 @@ TEST_F (Vst3Stress, EditorOpensAndClosesWhileAudioRuns)
 
     for (int opening = 0; opening < 4; ++opening)
     {
-        Ptr<IPlugView> view (plugin.getController().createView (Vst::ViewType::kEditor));
+        Vst3Ptr<IPlugView> view (plugin.getController().createView (Vst::ViewType::kEditor));
         ASSERT_NE (view, nullptr);
         ASSERT_EQ (view->isPlatformTypeSupported (kPlatformTypeX11EmbedWindowID), kResultTrue);
         view->setFrame (&frame);

@@ -3,7 +3,7 @@
 
 #include "Checks.h"
 #include "HostChecks.h"
-#include "Vst3Pointers.h"
+#include "host/Vst3Pointers.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <public.sdk/source/common/memorystream.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Vst3Pointers.h"
+#include "host/Vst3Pointers.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>

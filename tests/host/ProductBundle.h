@@ -1,0 +1,29 @@
+#pragma once
+
+// The built Ferrolume.vst3 through the framework's own VST3 hosting, as a host scans and opens it.
+// FERROLUME_VST3_MODULE_DIR names the folder of the module inside the bundle.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+/** Scans the bundle and makes an instance of the one plug-in it must hold: null when the scan finds
+    another count, or when the instance cannot be made (error then says why). */
+inline std::unique_ptr<juce::AudioPluginInstance> loadProductBundle (double sampleRate, int blockSize,
+                                                                     juce::PluginDescription& description,
+                                                                     juce::String& error)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    // The bundle folder holds Contents/<architecture>/ with the module in it.
+    const auto bundle = juce::File (FERROLUME_VST3_MODULE_DIR).getParentDirectory().getParentDirectory();
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+    if (found.size() != 1)
+    {
+        error = "the bundle holds " + juce::String (found.size()) + " plug-ins";
+        return nullptr;
+    }
+
+    description = *found[0];
+    return format.createInstanceFromDescription (description, sampleRate, blockSize, error);
+}
