@@ -2,13 +2,9 @@
 
 #include "support/TestDescriptors.h"
 
+#include "reliability/XDisplay.h"
+
 #include <gtest/gtest.h>
-
-#include <X11/Xlib.h>
-
-#include <chrono>
-#include <cstdlib>
-#include <thread>
 
 namespace juce
 {
@@ -160,37 +156,9 @@ PedalDescriptor makeDescriptor()
 
 namespace
 {
-/** A bare virtual X server has no window manager, so atoms such as WM_PROTOCOLS may not exist
-    yet; the framework looks them up without creating them and then sets window properties with
-    them, which a plug-in (having no error handler of its own) does not survive. A desktop with a
-    window manager always has them. They are made here, before the framework connects, on a
-    connection kept open for the process: the server forgets atoms when its last client leaves.
-    A server resetting after another test process left refuses connections for a moment. */
-const bool windowManagerAtomsExist = []
-{
-    if (std::getenv ("DISPLAY") == nullptr)
-        return false;
-
-    auto* display = XOpenDisplay (nullptr);
-
-    for (int attempt = 0; display == nullptr && attempt < 100; ++attempt)
-    {
-        std::this_thread::sleep_for (std::chrono::milliseconds (20));
-        display = XOpenDisplay (nullptr);
-    }
-
-    if (display == nullptr)
-        return false;
-
-    for (const auto* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "WM_CHANGE_STATE", "WM_STATE",
-                              "_NET_WM_PING", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL",
-                              "_NET_WM_WINDOW_TYPE_COMBO", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
-        XInternAtom (display, name, False);
-
-    XSync (display, False);
-    static Display* const keptOpen = display;   // reachable, so that leak checkers know it is kept on purpose
-    return keptOpen != nullptr;
-}();
+// The framework looks the window manager's atoms up once, when it first connects to the display:
+// they must exist before that (see reliability/XDisplay.h).
+const bool displayPrepared = reliability::prepareDisplay();
 } // namespace
 
 void runMessageLoopFor (int milliseconds)
@@ -204,7 +172,7 @@ void runMessageLoopFor (int milliseconds)
 
 void putOnDesktop (juce::Component& component)
 {
-    ASSERT_TRUE (windowManagerAtomsExist) << "no display: run under xvfb-run";
+    ASSERT_TRUE (displayPrepared) << "no display: run under xvfb-run";
     component.addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
     component.setVisible (true);
 }

@@ -1,0 +1,201 @@
+// What an open editor costs: the paint of a whole frame after a resize, a full repaint as an
+// uncovered window gets, one tick of the refresh timer with nothing changed, and the processor
+// time the whole process uses while the editor sits idle on screen.
+//
+//     xvfb-run -a build/bench/ferrolume_editor_bench [--seconds N] [--widths 640,1280]
+//
+// The editor is a window of its own on the display, painted by the framework's Linux peer as in
+// a host. Frame times paint into an image the way the peer does (its transfer to the X server,
+// which does not depend on what is painted, is left out); the idle figure is everything.
+
+#include "reliability/XDisplay.h"
+
+#include "framework/processor/PedalPluginProcessor.h"
+#include "pedals/tessary/TessaryDescriptor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace juce
+{
+// The framework's own message pump; runDispatchLoopUntil is compiled out without modal loops.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+using Clock = std::chrono::steady_clock;
+
+double secondsSince (Clock::time_point start)
+{
+    return std::chrono::duration<double> (Clock::now() - start).count();
+}
+
+/** User and system time of every thread of the process. */
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    const auto seconds = [] (const timeval& t) { return static_cast<double> (t.tv_sec) + 1.0e-6 * static_cast<double> (t.tv_usec); };
+    return seconds (usage.ru_utime) + seconds (usage.ru_stime);
+}
+
+/** Handles window-system events and timers as a host's event loop does, sleeping while idle. */
+void runMessageLoopFor (double seconds)
+{
+    const auto start = Clock::now();
+
+    while (secondsSince (start) < seconds)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+/** Handles what is pending now and returns at once. */
+void drainMessages()
+{
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
+double medianMilliseconds (int repetitions, const std::function<void()>& prepare, const std::function<void()>& measured)
+{
+    std::vector<double> times;
+
+    for (int i = 0; i < repetitions; ++i)
+    {
+        prepare();
+        const auto start = Clock::now();
+        measured();
+        times.push_back (1000.0 * secondsSince (start));
+    }
+
+    std::sort (times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+struct Figures
+{
+    int width = 0, height = 0;
+    double frameAfterResizeMs = 0, fullFrameMs = 0, idleTickMs = 0, idleCpuPercent = 0;
+};
+
+Figures measure (PedalPluginProcessor& processor, int width, double idleSeconds)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setBoundsConstrained (editor->getBounds().withWidth (width));
+    editor->addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
+    editor->setVisible (true);
+    runMessageLoopFor (0.5);   // mapped, exposed and painted once
+
+    Figures figures;
+    figures.width = editor->getWidth();
+    figures.height = editor->getHeight();
+
+    const auto paintWholeFrame = [&editor]
+    {
+        juce::Image frame (juce::Image::RGB, editor->getWidth(), editor->getHeight(), false);
+        juce::Graphics g (frame);
+        editor->paintEntireComponent (g, true);
+    };
+
+    const auto size = editor->getBounds();
+    const auto otherSize = editor->getBounds().withWidth (width - 40);
+
+    figures.frameAfterResizeMs = medianMilliseconds (
+        9,
+        [&] { editor->setBoundsConstrained (otherSize); drainMessages(); },
+        [&] { editor->setBoundsConstrained (size); paintWholeFrame(); });
+    drainMessages();
+
+    figures.fullFrameMs = medianMilliseconds (15, [] {}, paintWholeFrame);
+
+    // One tick of the skin's refresh timer, and whatever it leaves for the window to paint.
+    auto* skin = editor->getChildComponent (0);
+    auto* refreshTimer = dynamic_cast<juce::Timer*> (skin);
+    auto* peer = editor->getPeer();
+
+    if (refreshTimer != nullptr && peer != nullptr)
+    {
+        // Ticks by hand, each once the window has finished with everything before it (the peer
+        // skips a paint while the X server still holds the previous one).
+        const auto interval = refreshTimer->getTimerInterval();
+        refreshTimer->stopTimer();
+        figures.idleTickMs = medianMilliseconds (
+            15,
+            [] { runMessageLoopFor (0.1); },
+            [&] { refreshTimer->timerCallback(); peer->performAnyPendingRepaintsNow(); });
+        refreshTimer->startTimer (interval);
+    }
+
+    runMessageLoopFor (1.0);
+    const auto cpuBefore = processCpuSeconds();
+    const auto wallBefore = Clock::now();
+    runMessageLoopFor (idleSeconds);
+    figures.idleCpuPercent = 100.0 * (processCpuSeconds() - cpuBefore) / secondsSince (wallBefore);
+
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    drainMessages();
+    return figures;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    double idleSeconds = 20.0;
+    std::vector<int> widths { 640, 1280 };
+
+    for (int i = 1; i < argc; ++i)
+    {
+        const juce::String argument (argv[i]);
+        const auto hasValue = i + 1 < argc;
+
+        if (argument == "--seconds" && hasValue)
+        {
+            idleSeconds = juce::jmax (1.0, juce::String (argv[++i]).getDoubleValue());
+        }
+        else if (argument == "--widths" && hasValue)
+        {
+            widths.clear();
+            for (const auto& w : juce::StringArray::fromTokens (argv[++i], ",", {}))
+                if (w.getIntValue() > 0)
+                    widths.push_back (w.getIntValue());
+        }
+        else
+        {
+            std::cerr << "usage: ferrolume_editor_bench [--seconds N] [--widths 640,1280]\n";
+            return 2;
+        }
+    }
+
+    if (! reliability::prepareDisplay())
+    {
+        std::cerr << "ferrolume_editor_bench: no display; run it under xvfb-run\n";
+        return 1;
+    }
+
+    const juce::ScopedJuceInitialiser_GUI framework;
+    PedalPluginProcessor processor (createTessaryDescriptor());
+
+    std::printf ("Editor cost (idle CPU over %.0f s; frame and tick times are medians)\n", idleSeconds);
+    std::printf ("%-12s %22s %16s %14s %18s\n", "size", "frame after resize ms", "full frame ms", "idle tick ms", "idle CPU % of core");
+
+    for (const auto width : widths)
+    {
+        const auto f = measure (processor, width, idleSeconds);
+        std::printf ("%4d x %-5d %22.2f %16.2f %14.3f %18.2f\n",
+                     f.width, f.height, f.frameAfterResizeMs, f.fullFrameMs, f.idleTickMs, f.idleCpuPercent);
+        std::fflush (stdout);
+    }
+
+    return 0;
+}

@@ -1,0 +1,148 @@
+// The Tessary editor compared pixel for pixel with committed pictures of it, at several widths and
+// display scales, with the footswitch on and off, every lever position and knobs all over their
+// ranges. The pictures in tests/data/editor/ were painted by resampling the whole skin and every
+// knob afresh at each paint; whatever the editor keeps between paints must give the same pixels.
+//
+// To make the pictures again (only when what the editor shows is meant to change):
+//     FERROLUME_WRITE_EDITOR_PICTURES=1 xvfb-run -a build/tests/editor/ferrolume_editor_tests \
+//         --gtest_filter='EditorPictures.*'
+
+#include "EditorTestSupport.h"
+#include "pedals/tessary/TessaryDescriptor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace
+{
+struct Setting
+{
+    const char* id;
+    float raw;
+};
+
+struct PictureCase
+{
+    const char* name;
+    int width;
+    float scale;
+    std::vector<Setting> settings;
+};
+
+const std::vector<Setting> onBinary {};   // the defaults
+const std::vector<Setting> offAnalytical { { "active", 0.0f }, { "mode", 1.0f }, { "steps", 4.0f }, { "rate", 0.13f },
+                                           { "depth", 0.87f }, { "pattern", 0.61f }, { "mix", 0.3f } };
+const std::vector<Setting> onDifference { { "active", 1.0f }, { "mode", 2.0f }, { "steps", 0.0f }, { "rate", 1.0f },
+                                          { "depth", 0.0f }, { "pattern", 0.333f }, { "mix", 1.0f } };
+
+std::vector<PictureCase> pictureCases()
+{
+    std::vector<PictureCase> cases;
+
+    for (const auto width : { 640, 960, 1280 })
+    {
+        cases.push_back ({ "on-binary", width, 1.0f, onBinary });
+        cases.push_back ({ "off-analytical", width, 1.0f, offAnalytical });
+        cases.push_back ({ "on-difference", width, 1.0f, onDifference });
+    }
+
+    // A high-density display, and a fractional scale as Windows offers.
+    cases.push_back ({ "off-analytical", 640, 2.0f, offAnalytical });
+    cases.push_back ({ "on-difference", 640, 1.5f, onDifference });
+    return cases;
+}
+
+juce::String fileName (const PictureCase& c)
+{
+    auto name = juce::String (c.name) + "-" + juce::String (c.width);
+    if (c.scale != 1.0f)
+        name << "@" << juce::String (c.scale).replaceCharacter ('.', '_') << "x";
+    return name + ".png";
+}
+
+juce::File pictureFolder()
+{
+    return juce::File (FERROLUME_EDITOR_PICTURES);
+}
+
+bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+}
+
+/** The editor as a host shows it, painted at the given display scale. */
+juce::Image paintEditor (const PictureCase& c)
+{
+    PedalPluginProcessor processor (createTessaryDescriptor());
+
+    for (const auto& s : c.settings)
+        setRawValue (processor, s.id, s.raw);
+
+    OpenEditor open (processor);
+    auto& editor = open.editor();
+    editor.setBoundsConstrained (editor.getBounds().withWidth (c.width));
+
+    // Twice: the second paint is the one a window gets when it is uncovered, after the first.
+    editor.createComponentSnapshot (editor.getLocalBounds(), true, c.scale);
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, c.scale).convertedToFormat (juce::Image::RGB);
+}
+
+class EditorPictures : public ::testing::TestWithParam<PictureCase>
+{
+};
+} // namespace
+
+TEST_P (EditorPictures, MatchTheCommittedPictureExactly)
+{
+    const auto& c = GetParam();
+    const auto picture = paintEditor (c);
+    const auto file = pictureFolder().getChildFile (fileName (c));
+
+    if (std::getenv ("FERROLUME_WRITE_EDITOR_PICTURES") != nullptr)
+    {
+        ASSERT_TRUE (writePng (picture, file)) << file.getFullPathName();
+        GTEST_SKIP() << "wrote " << file.getFullPathName();
+    }
+
+    const auto expected = juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::RGB);
+    ASSERT_TRUE (expected.isValid()) << "missing " << file.getFullPathName();
+    ASSERT_EQ (picture.getBounds(), expected.getBounds());
+
+    int differing = 0, largest = 0;
+    juce::Rectangle<int> where;
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+    {
+        for (int x = 0; x < picture.getWidth(); ++x)
+        {
+            const auto distance = colourDistance (picture.getPixelAt (x, y), expected.getPixelAt (x, y));
+
+            if (distance != 0)
+            {
+                ++differing;
+                largest = juce::jmax (largest, distance);
+                where = where.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : where.getUnion ({ x, y, 1, 1 });
+            }
+        }
+    }
+
+    if (differing != 0)
+    {
+        const auto painted = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("painted-" + fileName (c));
+        writePng (picture, painted);
+        ADD_FAILURE() << differing << " pixels differ, by up to " << largest << ", within " << where.toString()
+                      << "; the painted picture is " << painted.getFullPathName();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Tessary, EditorPictures, ::testing::ValuesIn (pictureCases()),
+                          [] (const ::testing::TestParamInfo<PictureCase>& info)
+                          {
+                              return fileName (info.param).upToLastOccurrenceOf (".", false, false)
+                                  .replaceCharacters ("-@", "__").toStdString();
+                          });
