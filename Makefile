@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps configure bench assets install-plugins clean
+.PHONY: run test build deps configure bench bench-editor assets install-plugins clean
 
 ARTEFACTS = $(BUILD_DIR)/Ferrolume_artefacts/$(BUILD_TYPE)
 VST3_DIR ?= $(HOME)/.vst3
@@ -41,12 +41,20 @@ test: build
 	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure --parallel $(JOBS)
 
 # The engine's figures (shipped form and plain form side by side), then Ferrolume next to peer
-# plug-ins (Debian's calf-plugins), with a chart in out/bench/.
+# plug-ins (Debian's calf-plugins), with a chart in out/bench/, then what an open editor costs.
 bench: build
 	@tools/install-deps.sh calf-plugins
 	$(BUILD_DIR)/bench/ferrolume_bench --benchmark_counters_tabular=true
 	mkdir -p out/bench
 	$(BUILD_DIR)/bench/ferrolume_peer_bench --runs 7 --chart out/bench/peers.png
+	$(MAKE) --no-print-directory bench-editor
+
+# The editor open and idle at 640 and 1280 pixels: frame and tick times, and the processor time
+# the process takes over EDITOR_IDLE_SECONDS, on a virtual display when there is no other.
+EDITOR_IDLE_SECONDS ?= 20
+
+bench-editor: build
+	$(XVFB) $(BUILD_DIR)/bench/ferrolume_editor_bench --seconds $(EDITOR_IDLE_SECONDS)
 
 # Re-renders the skin and the lever sprite from their scenes (the PNGs are committed).
 assets:

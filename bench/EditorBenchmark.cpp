@@ -6,7 +6,8 @@
 //
 // The editor is a window of its own on the display, painted by the framework's Linux peer as in
 // a host. Frame times paint into an image the way the peer does (its transfer to the X server,
-// which does not depend on what is painted, is left out); the idle figure is everything.
+// which does not depend on what is painted, is left out); the idle figure is everything, shown
+// next to the same figure for an empty window of the framework's.
 
 #include "reliability/XDisplay.h"
 
@@ -147,6 +148,26 @@ Figures measure (PedalPluginProcessor& processor, int width, double idleSeconds)
     drainMessages();
     return figures;
 }
+
+/** The same over an empty window of the same size: what the framework's window costs by itself
+    (its peer's refresh timer and the event loop), the floor under the editor's idle figure. */
+double measureEmptyWindow (int width, int height, double idleSeconds)
+{
+    juce::Component empty;
+    empty.setSize (width, height);
+    empty.addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
+    empty.setVisible (true);
+    runMessageLoopFor (1.0);
+
+    const auto cpuBefore = processCpuSeconds();
+    const auto wallBefore = Clock::now();
+    runMessageLoopFor (idleSeconds);
+    const auto percent = 100.0 * (processCpuSeconds() - cpuBefore) / secondsSince (wallBefore);
+
+    empty.removeFromDesktop();
+    drainMessages();
+    return percent;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -187,13 +208,15 @@ int main (int argc, char* argv[])
     PedalPluginProcessor processor (createTessaryDescriptor());
 
     std::printf ("Editor cost (idle CPU over %.0f s; frame and tick times are medians)\n", idleSeconds);
-    std::printf ("%-12s %22s %16s %14s %18s\n", "size", "frame after resize ms", "full frame ms", "idle tick ms", "idle CPU % of core");
+    std::printf ("%-12s %22s %16s %14s %18s %18s\n", "size", "frame after resize ms", "full frame ms", "idle tick ms",
+                 "idle CPU % of core", "empty window %");
 
     for (const auto width : widths)
     {
         const auto f = measure (processor, width, idleSeconds);
-        std::printf ("%4d x %-5d %22.2f %16.2f %14.3f %18.2f\n",
-                     f.width, f.height, f.frameAfterResizeMs, f.fullFrameMs, f.idleTickMs, f.idleCpuPercent);
+        const auto floor = measureEmptyWindow (f.width, f.height, idleSeconds);
+        std::printf ("%4d x %-5d %22.2f %16.2f %14.3f %18.2f %18.2f\n",
+                     f.width, f.height, f.frameAfterResizeMs, f.fullFrameMs, f.idleTickMs, f.idleCpuPercent, floor);
         std::fflush (stdout);
     }
 

@@ -114,10 +114,11 @@ TEST (PedalEditorLifecycle, HostAutomationReachesLedAndLeverWithinOneTimerPeriod
     const juce::Point<int> ledCentre (fx::ledX - fx::crop.x, fx::ledY - fx::crop.y);
 
     // In a host the message loop runs all along; here the framework's timer thread starts only
-    // when the loop first runs, so let it start and tick once before timing anything.
+    // when the loop first runs, so let it start and follow a first change before timing anything.
     bool ticked = false;
     skin.setCachedComponentImage (new RepaintProbe (ticked));
     ticked = false;
+    setRawValue (processor, "mode", 0.0f);
     for (int waited = 0; waited < 2000 && ! ticked; waited += 10)
         runMessageLoopFor (10);
     skin.setCachedComponentImage (nullptr);

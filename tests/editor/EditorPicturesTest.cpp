@@ -3,9 +3,9 @@
 // ranges. The pictures in tests/data/editor/ were painted by resampling the whole skin and every
 // knob afresh at each paint; whatever the editor keeps between paints must give the same pixels.
 //
-// To make the pictures again (only when what the editor shows is meant to change):
-//     FERROLUME_WRITE_EDITOR_PICTURES=1 xvfb-run -a build/tests/editor/ferrolume_editor_tests \
-//         --gtest_filter='EditorPictures.*'
+// To make the pictures again (only when what the editor shows is meant to change), from the top
+// of the source tree:
+//     FERROLUME_WRITE_EDITOR_PICTURES=1 xvfb-run -a build/tests/editor/ferrolume_editor_tests --gtest_filter='*EditorPictures*'
 
 #include "EditorTestSupport.h"
 #include "pedals/tessary/TessaryDescriptor.h"
@@ -141,8 +141,8 @@ TEST_P (EditorPictures, MatchTheCommittedPictureExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P (Tessary, EditorPictures, ::testing::ValuesIn (pictureCases()),
-                          [] (const ::testing::TestParamInfo<PictureCase>& info)
+                          [] (const ::testing::TestParamInfo<PictureCase>& parameter)
                           {
-                              return fileName (info.param).upToLastOccurrenceOf (".", false, false)
+                              return fileName (parameter.param).upToLastOccurrenceOf (".", false, false)
                                   .replaceCharacters ("-@", "__").toStdString();
                           });

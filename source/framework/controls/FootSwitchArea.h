@@ -3,9 +3,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <memory>
 
 /** The transparent click area over the footswitch of the skin photograph. A button released
-    inside the area it was pressed on runs onClick once; any button counts. */
+    inside the area it was pressed on runs onClick once; any button counts.
+
+    For assistive technology the area is a toggle button, titled by the component's title, on
+    while isOn says so; its toggle and press actions run onClick, exactly as a click does. */
 class FootSwitchArea : public juce::Component
 {
 public:
@@ -14,9 +18,17 @@ public:
 
     void mouseUp (const juce::MouseEvent& e) override;
 
+    /** Tells assistive technology that the switch was turned (isOn changed). */
+    void stateChanged();
+
     std::function<void()> onClick;
 
+    /** The switch's state as assistive technology reports it; empty: always off. */
+    std::function<bool()> isOn;
+
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FootSwitchArea)
 };
 

@@ -1,8 +1,86 @@
 #include "framework/controls/ModeSwitchArea.h"
 
+/** One position of the lever as assistive technology sees it: a radio button over its band that
+    takes no mouse clicks (the area handles those) and paints nothing. */
+class ModeSwitchArea::PositionChoice : public juce::Component
+{
+public:
+    PositionChoice (ModeSwitchArea& owner, int positionIndex)
+        : area (owner), position (positionIndex)
+    {
+        setInterceptsMouseClicks (false, false);
+    }
+
+private:
+    class Handler : public juce::AccessibilityHandler
+    {
+    public:
+        explicit Handler (PositionChoice& choiceToWrap)
+            : juce::AccessibilityHandler (choiceToWrap,
+                                          juce::AccessibilityRole::radioButton,
+                                          juce::AccessibilityActions()
+                                              .addAction (juce::AccessibilityActionType::press, [&choiceToWrap] { choiceToWrap.choose(); })
+                                              .addAction (juce::AccessibilityActionType::toggle, [&choiceToWrap] { choiceToWrap.choose(); })),
+              choice (choiceToWrap)
+        {
+        }
+
+        juce::AccessibleState getCurrentState() const override
+        {
+            const auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+            return choice.isChosen() ? state.withChecked() : state;
+        }
+
+    private:
+        PositionChoice& choice;
+    };
+
+    void choose() { area.select (position); }
+    bool isChosen() const { return area.getPosition != nullptr && area.getPosition() == position; }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<Handler> (*this);
+    }
+
+    ModeSwitchArea& area;
+    const int position;
+};
+
+namespace
+{
+/** The lever's value: the name of its position, and a name to choose one by. */
+class LeverValue : public juce::AccessibilityTextValueInterface
+{
+public:
+    explicit LeverValue (ModeSwitchArea& areaToWrap) : area (areaToWrap) {}
+
+    bool isReadOnly() const override { return area.onSelect == nullptr; }
+
+    juce::String getCurrentValueAsString() const override
+    {
+        return area.getPosition != nullptr ? area.getPositionNames()[area.getPosition()] : juce::String();
+    }
+
+    void setValueAsString (const juce::String& newValue) override
+    {
+        const auto position = area.getPositionNames().indexOf (newValue.trim(), true);
+
+        if (position >= 0)
+            area.select (position);
+    }
+
+private:
+    ModeSwitchArea& area;
+};
+} // namespace
+
 ModeSwitchArea::ModeSwitchArea()
 {
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
+
+    // Assistive technology lists the position choices inside the lever, not beside it.
+    setFocusContainerType (FocusContainerType::focusContainer);
 }
 
 ModeSwitchArea::~ModeSwitchArea() = default;
@@ -22,6 +100,53 @@ void ModeSwitchArea::mouseUp (const juce::MouseEvent& e)
         index = juce::jmin (index, numPositions - 1);
 
     onSelect (index);
+}
+
+void ModeSwitchArea::resized()
+{
+    // Each choice covers its band, so that a screen reader shows it where it is on the lever.
+    const auto count = positionChoices.size();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto top = getHeight() * i / count;
+        positionChoices.getUnchecked (i)->setBounds (0, top, getWidth(), getHeight() * (i + 1) / count - top);
+    }
+}
+
+void ModeSwitchArea::setPositionNames (const juce::StringArray& names)
+{
+    positionChoices.clear();
+    positionNames = names;
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        auto* choice = positionChoices.add (new PositionChoice (*this, i));
+        choice->setTitle (names[i]);
+        addAndMakeVisible (choice);
+    }
+
+    resized();
+}
+
+void ModeSwitchArea::select (int position)
+{
+    if (onSelect != nullptr)
+        onSelect (position);
+}
+
+void ModeSwitchArea::positionChanged()
+{
+    if (auto* handler = getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ModeSwitchArea::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this,
+                                                         juce::AccessibilityRole::group,
+                                                         juce::AccessibilityActions(),
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<LeverValue> (*this) });
 }
 
 void selectLeverPosition (juce::RangedAudioParameter& parameter, int position)

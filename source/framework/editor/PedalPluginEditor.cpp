@@ -16,6 +16,10 @@ PedalPluginEditor::PedalPluginEditor (PedalPluginProcessor& processorToEdit)
     addAndMakeVisible (skin);
 
     const auto& descriptor = processorToEdit.getDescriptor();
+
+    // What assistive technology calls the window.
+    setTitle (descriptor.name);
+
     const auto aspect = static_cast<double> (descriptor.skinCrop.width)
                         / static_cast<double> (descriptor.skinCrop.height);
     sizeConstrainer.setFixedAspectRatio (aspect);

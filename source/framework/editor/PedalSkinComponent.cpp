@@ -2,10 +2,23 @@
 
 #include "framework/editor/EmbeddedImage.h"
 
+#include <limits>
+
 namespace
 {
 // The footswitch counts as on from exactly half-way up.
 constexpr float footSwitchThreshold = 0.5f;
+
+// What an LED shows: the photograph's lit LED, or the unlit overlay painted over it. A lever shows
+// its frame index, or nothing of its own (noFrame) without a sprite or a parameter.
+constexpr int ledLit = 1, ledUnlit = 0;
+constexpr int noFrame = -1;
+
+// Not painted yet: differs from every state, so the first paint is always recorded.
+constexpr int notShown = std::numeric_limits<int>::min();
+
+// Anti-aliased edges reach into the pixel next to a shape's bounds.
+constexpr int edgePixels = 1;
 
 // The LED-off glow keeps its full colour out to this fraction of its radius, then fades out.
 constexpr double glowSolidFraction = 0.65;
@@ -17,6 +30,25 @@ constexpr float defaultLensFraction = 0.58f;
 constexpr float ringThicknessFraction = 0.12f;
 constexpr float minimumRingThickness = 1.0f;
 constexpr float ringDarkening = 0.6f;
+
+// Longer than any parameter name or value text: the whole text.
+constexpr int wholeText = 1024;
+
+juce::String getParameterTitle (const juce::AudioProcessorParameter& parameter)
+{
+    return parameter.getName (wholeText);
+}
+
+/** The parameter's own text for each position of a lever, top to bottom. */
+juce::StringArray getPositionNames (const juce::RangedAudioParameter& parameter, int numPositions)
+{
+    juce::StringArray names;
+
+    for (int i = 0; i < numPositions; ++i)
+        names.add (parameter.getText (parameter.convertTo0to1 (static_cast<float> (i)), wholeText));
+
+    return names;
+}
 
 /** Maps skin coordinates to component coordinates. Each integer difference is taken first and
     converted to float; everything after that is single precision, in the order written. */
@@ -75,18 +107,30 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         knobAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (valueTreeState, fullId, *sprite));
 
         if (auto* parameter = valueTreeState.getParameter (fullId))
+        {
             sprite->setDoubleClickReturnValue (true, sprite->proportionOfLengthToValue (parameter->getDefaultValue()));
+            sprite->setTitle (getParameterTitle (*parameter));
+        }
     }
 
     for (const auto& footSwitch : descriptor.footSwitches)
     {
         auto* area = footSwitchAreas.add (new FootSwitchArea());
+        const auto fullId = getFullParameterId (footSwitch.paramId);
+        const auto* value = valueTreeState.getRawParameterValue (fullId);
+        footSwitchValues.push_back (value);
 
-        area->onClick = [this, fullId = getFullParameterId (footSwitch.paramId)]
+        area->onClick = [this, fullId]
         {
             if (auto* parameter = valueTreeState.getParameter (fullId))
                 toggleFootSwitchParameter (*parameter);
         };
+
+        if (auto* parameter = valueTreeState.getParameter (fullId))
+        {
+            area->setTitle (getParameterTitle (*parameter));
+            area->isOn = [value] { return value->load() >= footSwitchThreshold; };
+        }
 
         addAndMakeVisible (area);
     }
@@ -97,15 +141,31 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
 
         auto* area = modeSwitchAreas.add (new ModeSwitchArea());
         area->numPositions = lever.numPositions;
+        const auto fullId = getFullParameterId (lever.paramId);
+        const auto* value = valueTreeState.getRawParameterValue (fullId);
+        leverValues.push_back (value);
 
-        area->onSelect = [this, fullId = getFullParameterId (lever.paramId)] (int position)
+        area->onSelect = [this, fullId] (int position)
         {
             if (auto* parameter = valueTreeState.getParameter (fullId))
                 selectLeverPosition (*parameter, position);
         };
 
+        if (auto* parameter = valueTreeState.getParameter (fullId))
+        {
+            area->setTitle (getParameterTitle (*parameter));
+            area->setPositionNames (getPositionNames (*parameter, lever.numPositions));
+            area->getPosition = [value, positions = lever.numPositions]
+            {
+                return juce::jlimit (0, positions - 1, juce::roundToInt (value->load()));
+            };
+        }
+
         addAndMakeVisible (area);
     }
+
+    shownLedStates.assign (descriptor.footSwitches.size(), notShown);
+    shownLeverFrames.assign (descriptor.modeSwitches.size(), notShown);
 
     startTimer (refreshIntervalMs);
 }
@@ -124,6 +184,8 @@ juce::String PedalSkinComponent::getFullParameterId (const juce::String& paramId
 
 void PedalSkinComponent::resized()
 {
+    scaledSkin.clear();
+
     const SkinMapping mapping { descriptor.skinCrop, getSkinScale() };
 
     for (size_t i = 0; i < descriptor.knobs.size(); ++i)
@@ -156,31 +218,86 @@ juce::Rectangle<int> PedalSkinComponent::getLeverFrameBounds (size_t leverIndex)
     return mapping.rectangle (lever.spriteX, lever.spriteY, lever.frameWidth, lever.frameHeight);
 }
 
+juce::Rectangle<int> PedalSkinComponent::getLedBounds (size_t footSwitchIndex) const
+{
+    const SkinMapping mapping { descriptor.skinCrop, getSkinScale() };
+    const auto& footSwitch = descriptor.footSwitches.at (footSwitchIndex);
+
+    // The glow, or the lens with its ring where the descriptor makes the lens the larger.
+    const auto glowRadius = mapping.length (footSwitch.ledRadius);
+    const auto lensRadius = footSwitch.ledLensRadius > 0 ? mapping.length (footSwitch.ledLensRadius)
+                                                         : glowRadius * defaultLensFraction;
+    const auto ring = juce::jmax (lensRadius * ringThicknessFraction, minimumRingThickness);
+    const auto radius = juce::jmax (glowRadius, lensRadius + ring);
+
+    return juce::Rectangle<float> (mapping.x (footSwitch.ledX) - radius, mapping.y (footSwitch.ledY) - radius,
+                                   radius * 2.0f, radius * 2.0f)
+        .getSmallestIntegerContainer()
+        .expanded (edgePixels);
+}
+
+int PedalSkinComponent::getLedState (size_t footSwitchIndex) const
+{
+    const auto* value = footSwitchValues[footSwitchIndex];
+
+    // Without a parameter the photograph's lit LED stays.
+    return value == nullptr || value->load() >= footSwitchThreshold ? ledLit : ledUnlit;
+}
+
+int PedalSkinComponent::getLeverFrame (size_t leverIndex) const
+{
+    const auto& lever = descriptor.modeSwitches[leverIndex];
+    const auto* value = leverValues[leverIndex];
+
+    if (leverImages[leverIndex].isNull() || value == nullptr)
+        return noFrame;
+
+    // The raw value is the choice index; frames are stacked top to bottom in position order.
+    const auto frame = juce::roundToInt (value->load());
+
+    return frame < 0 ? 0 : juce::jmin (frame, lever.numPositions - 1);
+}
+
 void PedalSkinComponent::paint (juce::Graphics& g)
+{
+    scaledSkin.draw (g, *this, [this] (juce::Graphics& skinGraphics) { paintSkin (skinGraphics); });
+
+    const auto scale = getSkinScale();
+
+    for (size_t i = 0; i < descriptor.footSwitches.size(); ++i)
+    {
+        const auto state = getLedState (i);
+
+        if (state == ledUnlit)
+            paintUnlitLed (g, descriptor.footSwitches[i], scale);
+
+        if (g.clipRegionIntersects (getLedBounds (i)))
+            shownLedStates[i] = state;
+    }
+
+    for (size_t i = 0; i < descriptor.modeSwitches.size(); ++i)
+    {
+        const auto frame = getLeverFrame (i);
+
+        if (frame != noFrame)
+            paintLeverFrame (g, i, frame);
+
+        if (g.clipRegionIntersects (getLeverFrameBounds (i).expanded (edgePixels)))
+            shownLeverFrames[i] = frame;
+    }
+}
+
+void PedalSkinComponent::paintSkin (juce::Graphics& g) const
 {
     g.fillAll (juce::Colours::black);
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     const auto& crop = descriptor.skinCrop;
     g.drawImage (skinImage, 0, 0, getWidth(), getHeight(), crop.x, crop.y, crop.width, crop.height);
-
-    const auto scale = getSkinScale();
-
-    for (const auto& footSwitch : descriptor.footSwitches)
-        paintUnlitLed (g, footSwitch, scale);
-
-    for (size_t i = 0; i < descriptor.modeSwitches.size(); ++i)
-        paintLeverFrame (g, i);
 }
 
 void PedalSkinComponent::paintUnlitLed (juce::Graphics& g, const FootSwitchSpec& footSwitch, float scale) const
 {
-    const auto* value = valueTreeState.getRawParameterValue (getFullParameterId (footSwitch.paramId));
-
-    // The photograph shows the LED lit.
-    if (value == nullptr || value->load() >= footSwitchThreshold)
-        return;
-
     // The LED's colours must not leak into what is drawn after it (image opacity follows them).
     const juce::Graphics::ScopedSaveState savedState (g);
 
@@ -212,31 +329,38 @@ void PedalSkinComponent::paintUnlitLed (juce::Graphics& g, const FootSwitchSpec&
     g.drawEllipse (lens, juce::jmax (lensRadius * ringThicknessFraction, minimumRingThickness));
 }
 
-void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, size_t leverIndex) const
+void PedalSkinComponent::paintLeverFrame (juce::Graphics& g, size_t leverIndex, int frame) const
 {
     const auto& lever = descriptor.modeSwitches[leverIndex];
-    const auto& sprite = leverImages[leverIndex];
-    const auto* value = valueTreeState.getRawParameterValue (getFullParameterId (lever.paramId));
-
-    if (sprite.isNull() || value == nullptr)
-        return;
-
-    // The raw value is the choice index; frames are stacked top to bottom in position order.
-    auto frame = juce::roundToInt (value->load());
-
-    if (frame < 0)
-        frame = 0;
-    else
-        frame = juce::jmin (frame, lever.numPositions - 1);
-
     const auto destination = getLeverFrameBounds (leverIndex);
 
-    g.drawImage (sprite,
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    g.drawImage (leverImages[leverIndex],
                  destination.getX(), destination.getY(), destination.getWidth(), destination.getHeight(),
                  0, frame * lever.frameHeight, lever.frameWidth, lever.frameHeight);
 }
 
 void PedalSkinComponent::timerCallback()
 {
-    repaint();
+    // A window that is hidden or minimised is painted afresh when it shows again.
+    if (! isShowing())
+        return;
+
+    for (size_t i = 0; i < descriptor.footSwitches.size(); ++i)
+    {
+        if (getLedState (i) != shownLedStates[i])
+        {
+            repaint (getLedBounds (i));
+            footSwitchAreas.getUnchecked (static_cast<int> (i))->stateChanged();
+        }
+    }
+
+    for (size_t i = 0; i < descriptor.modeSwitches.size(); ++i)
+    {
+        if (getLeverFrame (i) != shownLeverFrames[i])
+        {
+            repaint (getLeverFrameBounds (i).expanded (edgePixels));
+            modeSwitchAreas.getUnchecked (static_cast<int> (i))->positionChanged();
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "framework/controls/KnobSprite.h"
 #include "framework/controls/ModeSwitchArea.h"
 #include "framework/descriptor/PedalDescriptor.h"
+#include "framework/graphics/PixelCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -12,7 +13,10 @@
 
 /** The visible face of a pedal: the skin photograph scaled to the component's width, one control
     over each knob, footswitch and lever of the descriptor, and the two parts of the picture that
-    follow parameter values, the unlit LED and the lever frame, repainted every 50 ms.
+    follow parameter values, the unlit LED and the lever frame. Every 50 ms the component compares
+    what the LEDs and levers show with their parameters and repaints those that differ, so they
+    follow every change, whatever its source, while an unchanged pedal costs nothing to show.
+    The scaled photograph is kept at the window's physical pixel size and only copied in paints.
 
     Skin coordinates map to component pixels by the skin scale, component width / crop width;
     the component's height is not used, so a size off the crop's aspect ratio stretches only the
@@ -34,14 +38,22 @@ public:
     /** Where lever leverIndex's frame is drawn at the current width, in component pixels. */
     juce::Rectangle<int> getLeverFrameBounds (size_t leverIndex) const;
 
+    /** The pixels the unlit LED of footswitch footSwitchIndex may touch, at the current width. */
+    juce::Rectangle<int> getLedBounds (size_t footSwitchIndex) const;
+
     /** The period of the repaint that lets the LED and the levers follow their parameters. */
     static constexpr int refreshIntervalMs = 50;
 
 private:
     float getSkinScale() const noexcept;
     juce::String getFullParameterId (const juce::String& paramId) const;
+    void paintSkin (juce::Graphics& g) const;
     void paintUnlitLed (juce::Graphics& g, const FootSwitchSpec& footSwitch, float scale) const;
-    void paintLeverFrame (juce::Graphics& g, size_t leverIndex) const;
+    void paintLeverFrame (juce::Graphics& g, size_t leverIndex, int frame) const;
+
+    // What each LED and lever should show now: see the constants in the source.
+    int getLedState (size_t footSwitchIndex) const;
+    int getLeverFrame (size_t leverIndex) const;
 
     const PedalDescriptor descriptor;
     juce::AudioProcessorValueTreeState& valueTreeState;
@@ -54,6 +66,13 @@ private:
     juce::OwnedArray<FootSwitchArea> footSwitchAreas;
     juce::OwnedArray<ModeSwitchArea> modeSwitchAreas;
     std::vector<juce::Image> leverImages;   // null where a sprite does not decode
+
+    // The raw values the LEDs and levers show, looked up once; null where no parameter has the id.
+    std::vector<const std::atomic<float>*> footSwitchValues, leverValues;
+
+    // What the screen shows: the state each LED and the frame each lever was last painted with.
+    std::vector<int> shownLedStates, shownLeverFrames;
+    PixelCache scaledSkin;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalSkinComponent)
 };

@@ -1,0 +1,185 @@
+// What the skin's refresh costs: nothing while nothing changes, a repaint of just the LED or the
+// lever when their parameter changes, and nothing at all while its window is hidden or minimised.
+
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+namespace
+{
+namespace fx = skinFixture;
+
+/** The fixture pedal's skin in a window of its own, counting its paints and the areas of the
+    repaints it asks for. */
+struct CountingSkin : PedalSkinComponent
+{
+    using PedalSkinComponent::PedalSkinComponent;
+
+    void paint (juce::Graphics& g) override
+    {
+        ++paints;
+        PedalSkinComponent::paint (g);
+    }
+
+    int paints = 0;
+};
+
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (std::vector<juce::Rectangle<int>>& areasToFill) : areas (areasToFill) {}
+
+    // A window's own component is painted by its peer directly, so this paints nothing.
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { areas.push_back ({ 0, 0, 1 << 20, 1 << 20 }); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+    void releaseResources() override {}
+
+    std::vector<juce::Rectangle<int>>& areas;
+};
+
+struct SkinRefresh : testing::Test
+{
+    PedalPluginProcessor processor { fx::makeDescriptor() };
+    CountingSkin skin { processor.getDescriptor(), processor.getValueTreeState(), {} };
+    std::vector<juce::Rectangle<int>> repainted;
+
+    void SetUp() override
+    {
+        skin.setSize (fx::crop.width, fx::crop.height);
+        putOnDesktop (skin);
+        skin.setCachedComponentImage (new RepaintRecorder (repainted));
+
+        // Shown, painted once, and the framework's timer thread running.
+        runMessageLoopFor (300);
+        ASSERT_GT (skin.paints, 0);
+        skin.paints = 0;
+        repainted.clear();
+    }
+
+    void TearDown() override { skin.setCachedComponentImage (nullptr); }
+
+    std::vector<juce::Rectangle<int>> knobBounds()
+    {
+        std::vector<juce::Rectangle<int>> bounds;
+        for (auto* knob : childrenOfType<KnobSprite> (skin))
+            bounds.push_back (knob->getBounds());
+        return bounds;
+    }
+
+    /** Sets the window's state as a window manager does when it minimises or restores it. */
+    void setMinimised (bool minimised)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        ASSERT_NE (display, nullptr);
+        const auto window = reinterpret_cast<Window> (skin.getWindowHandle());
+        const auto wmState = XInternAtom (display, "WM_STATE", False);
+        const long state[] = { minimised ? IconicState : NormalState, None };
+        XChangeProperty (display, window, wmState, wmState, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (state), 2);
+        XSync (display, False);
+        XCloseDisplay (display);
+        ASSERT_EQ (skin.getPeer()->isMinimised(), minimised);
+    }
+};
+} // namespace
+
+TEST_F (SkinRefresh, AnUnchangedPedalIsNeitherRepaintedNorPainted)
+{
+    runMessageLoopFor (10 * PedalSkinComponent::refreshIntervalMs);
+
+    EXPECT_TRUE (repainted.empty());
+    EXPECT_EQ (skin.paints, 0);
+}
+
+TEST_F (SkinRefresh, AChangeRepaintsOnlyTheLedOrTheLeverWithinOnePeriod)
+{
+    struct Case { const char* id; float raw; bool isLed; };
+    const Case cases[] = { { "active", 0.0f, true }, { "mode", 2.0f, false }, { "active", 1.0f, true },
+                           { "mode", 0.0f, false }, { "mode", 0.2f, false } };   // 0.2 rounds to the frame shown
+
+    for (const auto& c : cases)
+    {
+        const auto before = juce::roundToInt (getRawValue (processor, "mode"));
+        setRawValue (processor, c.id, c.raw);
+        runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 30);
+
+        const auto target = c.isLed ? skin.getLedBounds (0) : skin.getLeverFrameBounds (0).expanded (1);
+        const auto changed = c.isLed || juce::roundToInt (c.raw) != before;
+        EXPECT_EQ (! repainted.empty(), changed) << c.id << " = " << c.raw;
+
+        for (const auto& area : repainted)
+        {
+            EXPECT_TRUE (target.contains (area)) << c.id << ": " << area.toString();
+
+            for (const auto& knob : knobBounds())
+                EXPECT_FALSE (area.intersects (knob)) << c.id << ": " << area.toString();
+        }
+
+        // Once painted, the next periods ask for nothing more.
+        repainted.clear();
+        runMessageLoopFor (3 * PedalSkinComponent::refreshIntervalMs);
+        EXPECT_TRUE (repainted.empty()) << c.id << " = " << c.raw;
+        repainted.clear();
+    }
+}
+
+TEST_F (SkinRefresh, TheRepaintedAreasHoldEverythingTheirChangePaints)
+{
+    struct Case { const char* id; float raw; bool isLed; };
+    const Case cases[] = { { "active", 0.0f, true }, { "mode", 2.0f, false }, { "mode", 1.0f, false } };
+
+    for (const auto& c : cases)
+    {
+        const auto before = render (skin);
+        setRawValue (processor, c.id, c.raw);
+        const auto after = render (skin);
+        const auto area = c.isLed ? skin.getLedBounds (0) : skin.getLeverFrameBounds (0).expanded (1);
+
+        int changedInside = 0, changedOutside = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                    ++(area.contains (x, y) ? changedInside : changedOutside);
+
+        EXPECT_GT (changedInside, 0) << c.id << " = " << c.raw;
+        EXPECT_EQ (changedOutside, 0) << c.id << " = " << c.raw;
+    }
+}
+
+TEST_F (SkinRefresh, AMinimisedWindowDoesNoPaintWorkAndCatchesUpWhenRestored)
+{
+    setMinimised (true);
+    setRawValue (processor, "active", 0.0f);
+    setRawValue (processor, "mode", 2.0f);
+    runMessageLoopFor (6 * PedalSkinComponent::refreshIntervalMs);
+
+    EXPECT_TRUE (repainted.empty());
+    EXPECT_EQ (skin.paints, 0);
+
+    setMinimised (false);
+    runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 50);
+
+    EXPECT_TRUE (std::any_of (repainted.begin(), repainted.end(), [this] (auto a) { return a.intersects (skin.getLedBounds (0)); }));
+    EXPECT_TRUE (std::any_of (repainted.begin(), repainted.end(), [this] (auto a) { return a.intersects (skin.getLeverFrameBounds (0)); }));
+    EXPECT_GT (skin.paints, 0);
+}
+
+TEST_F (SkinRefresh, AHiddenSkinIsNotPainted)
+{
+    skin.setVisible (false);
+    setRawValue (processor, "active", 0.0f);
+    runMessageLoopFor (4 * PedalSkinComponent::refreshIntervalMs);
+    EXPECT_EQ (skin.paints, 0);
+
+    // Shown again, it shows the present state.
+    skin.setVisible (true);
+    runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 50);
+    EXPECT_GT (skin.paints, 0);
+    EXPECT_EQ (render (skin).getPixelAt (fx::ledX - fx::crop.x, fx::ledY - fx::crop.y), juce::Colour (fx::ledLensColour));
+}
