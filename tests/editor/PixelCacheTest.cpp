@@ -12,19 +12,25 @@ struct CachedPicture : juce::Component
 {
     void paint (juce::Graphics& g) override
     {
-        cache.draw (g, *this, [this] (juce::Graphics& pictureGraphics)
+        const auto painter = [this] (juce::Graphics& pictureGraphics)
         {
             ++paints;
             pictureGraphics.fillAll (juce::Colours::darkblue);
             pictureGraphics.setColour (juce::Colours::orange);
             pictureGraphics.fillEllipse (getLocalBounds().toFloat().reduced (3.3f));
-        });
+        };
+
+        if (withoutCache)
+            painter (g);
+        else
+            cache.draw (g, *this, painter);
     }
 
     void resized() override { cache.clear(); }
 
     PixelCache cache;
     int paints = 0;
+    bool withoutCache = false;
 };
 
 juce::Image snapshot (juce::Component& c, float scale)
@@ -106,11 +112,39 @@ TEST (PixelCache, PaintsDirectlyWhereACopyWouldFallBetweenPixels)
         EXPECT_EQ (picture.paints, c.cached ? 1 : 2) << c.what;
     }
 
-    // A transformed component is painted directly too.
-    picture.setBounds (0, 0, 40, 30);
-    picture.setTransform (juce::AffineTransform::rotation (0.3f));
-    picture.paints = 0;
-    parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f);
-    parent.createComponentSnapshot (parent.getLocalBounds(), true, 1.0f);
-    EXPECT_EQ (picture.paints, 2);
+}
+
+TEST (PixelCache, FollowsAZoomedWindowButNotATurnedOne)
+{
+    // A host zooms a plug-in window by scaling the editor, which paints its children at that scale.
+    juce::Component window, editor;
+    window.setSize (200, 200);
+    window.addAndMakeVisible (editor);
+    editor.setSize (100, 100);
+    CachedPicture picture;
+    editor.addAndMakeVisible (picture);
+    picture.setBounds (3, 5, 41, 31);
+
+    struct Case { const char* what; juce::AffineTransform transform; bool cached; };
+    const Case cases[] = {
+        { "zoomed by 2", juce::AffineTransform::scale (2.0f), true },
+        { "zoomed by 1.5 to an odd position", juce::AffineTransform::scale (1.5f), false },
+        { "turned", juce::AffineTransform::rotation (0.3f), false },
+        { "mirrored", juce::AffineTransform::scale (-1.0f, 1.0f).translated (100.0f, 0.0f), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        editor.setTransform (c.transform);
+        picture.withoutCache = true;
+        const auto direct = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+
+        picture.withoutCache = false;
+        picture.paints = 0;
+        const auto first = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        const auto second = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (picture.paints, c.cached ? 1 : 2) << c.what;
+        EXPECT_TRUE (samePixels (first, direct)) << c.what;
+        EXPECT_TRUE (samePixels (second, direct)) << c.what;
+    }
 }

@@ -4,30 +4,39 @@
 
 namespace
 {
-/** Whether the component's edges fall on whole physical pixels of its window at this scale, so
-    that a picture of it at physical size can be copied without resampling. */
+/** Whether the component's edges fall on whole physical pixels of its window when g's scale is
+    `scale`, so that a picture of it at physical size can be copied without resampling. Component
+    transforms may scale (a host zooming the editor does), but not turn or mirror. */
 bool liesOnWholePixels (const juce::Component& component, float scale)
 {
-    juce::Point<int> position;
+    auto transformScale = 1.0f;
 
     for (auto* c = &component; c != nullptr; c = c->getParentComponent())
     {
-        if (c->isTransformed())
+        if (! c->isTransformed())
+            continue;
+
+        const auto t = c->getTransform();
+
+        if (t.mat01 != 0.0f || t.mat10 != 0.0f || t.mat00 != t.mat11 || t.mat00 <= 0.0f)
             return false;
 
-        // A window's own position is on the screen, not inside what it paints.
-        if (c->getParentComponent() != nullptr)
-            position += c->getPosition();
+        transformScale *= t.mat00;
     }
 
-    const auto onPixel = [scale] (int logical)
-    {
-        const auto physical = static_cast<float> (logical) * scale;
-        return physical == std::round (physical);
-    };
+    // Where the component's corner lands in the window, in the window's own pixels.
+    const auto* window = component.getTopLevelComponent();
+    auto corner = window->getLocalPoint (&component, juce::Point<float>());
 
-    return onPixel (position.x) && onPixel (position.y)
-           && onPixel (component.getWidth()) && onPixel (component.getHeight())
+    if (window->isTransformed())
+        corner = corner.transformedBy (window->getTransform());
+
+    const auto windowScale = scale / transformScale;
+    const auto onPixel = [] (float physical) { return physical == std::round (physical); };
+
+    return onPixel (corner.x * windowScale) && onPixel (corner.y * windowScale)
+           && onPixel (static_cast<float> (component.getWidth()) * scale)
+           && onPixel (static_cast<float> (component.getHeight()) * scale)
            && (1.0f / scale) * scale == 1.0f;
 }
 } // namespace
