@@ -1,8 +1,7 @@
 // Loads the built Ferrolume.vst3 the way a VST3 host does and checks what a host sees: the
 // factory, the classes and their IDs, buses, parameters, processing and saved state.
 
-#include "Vst3Module.h"
-#include "Vst3Pointers.h"
+#include "Vst3Instance.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 
@@ -36,101 +35,6 @@ std::string classIdString (const TUID cid)
     FUID::fromTUID (cid).toString (buffer);
     return buffer;
 }
-
-
-Vst3Module& module()
-{
-    static Vst3Module instance (FERROLUME_VST3_MODULE);
-    return instance;
-}
-
-struct Classes
-{
-    static constexpr const char* component = "ABCDEF019182FAEB5172766E54737279";
-    static constexpr const char* controller = "ABCDEF011234ABCD5172766E54737279";
-    static constexpr const char* compatibility = "ABCDEF01C0DEF00D5172766E54737279";
-};
-
-TUID& tuidFromString (const char* hex, TUID& out)
-{
-    FUID id;
-    id.fromString (hex);
-    id.toTUID (out);
-    return out;
-}
-
-/** One plug-in instance as a host holds it: component and controller, connected. */
-struct Instance
-{
-    Vst3Ptr<IPluginFactory> factory { module().createFactory() };
-    Vst3Ptr<Vst::IComponent> component;
-    Vst3Ptr<Vst::IEditController> controller;
-    Vst3Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
-
-    Instance()
-    {
-        TUID cid;
-        void* object = nullptr;
-        if (factory->createInstance (tuidFromString (Classes::component, cid), Vst::IComponent::iid, &object) != kResultOk)
-            return;
-        component.reset (static_cast<Vst::IComponent*> (object));
-        component->initialize (nullptr);
-        component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
-        component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
-
-        TUID controllerId;
-        component->getControllerClassId (controllerId);
-        object = nullptr;
-        if (factory->createInstance (controllerId, Vst::IEditController::iid, &object) != kResultOk)
-            return;
-        controller.reset (static_cast<Vst::IEditController*> (object));
-        controller->initialize (nullptr);
-
-        componentPoint = queryVst3<Vst::IConnectionPoint> (component.get());
-        controllerPoint = queryVst3<Vst::IConnectionPoint> (controller.get());
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->connect (controllerPoint.get());
-            controllerPoint->connect (componentPoint.get());
-        }
-    }
-
-    ~Instance()
-    {
-        if (componentPoint != nullptr && controllerPoint != nullptr)
-        {
-            componentPoint->disconnect (controllerPoint.get());
-            controllerPoint->disconnect (componentPoint.get());
-        }
-        if (controller != nullptr)
-            controller->terminate();
-        if (component != nullptr)
-            component->terminate();
-    }
-
-    std::vector<char> saveState() const
-    {
-        auto* stream = new MemoryStream();
-        component->getState (stream);
-        std::vector<char> bytes (static_cast<size_t> (stream->getSize()));
-        std::memcpy (bytes.data(), stream->getData(), bytes.size());
-        stream->release();
-        return bytes;
-    }
-
-    tresult restoreState (const void* data, size_t size) const
-    {
-        auto* stream = new MemoryStream();
-        int32 written = 0;
-        stream->write (const_cast<void*> (data), static_cast<int32> (size), &written);
-        stream->seek (0, IBStream::kIBSeekSet, nullptr);
-        const auto result = component->setState (stream);
-        stream->seek (0, IBStream::kIBSeekSet, nullptr);
-        controller->setComponentState (stream);
-        stream->release();
-        return result;
-    }
-};
 
 class Vst3ModuleTest : public testing::Test
 {
