@@ -2,6 +2,7 @@
 // processed per second of CPU), for the shipped engine and for its plain sample-by-sample form.
 
 #include "pedals/tessary/TessaryDSP.h"
+#include "pedals/tessary/TessaryParameters.h"
 #include "support/PlainTessaryDSP.h"
 
 #include <benchmark/benchmark.h>
@@ -16,16 +17,13 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 
-struct Scenario
-{
-    float steps, rate, depth, pattern, mix, mode;
-};
+using Scenario = TessarySettings;
+using P = TessaryParameter;
 
-// Raw parameter values: steps choice, rate, depth, pattern, mix, mode.
-constexpr Scenario defaults { 2.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f };
-constexpr Scenario worstCase { 4.0f, 1.0f, 1.0f, 0.5f, 0.5f, 2.0f };
-constexpr Scenario oneStep { 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f };
-constexpr Scenario binary { 2.0f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f };
+const Scenario defaults;
+const Scenario worstCase = Scenario().with ({ { P::steps, 4.0f }, { P::rate, 1.0f }, { P::depth, 1.0f }, { P::mode, 2.0f } });   // "Difference", 16 steps
+const Scenario oneStep = Scenario().with (P::steps, 0.0f);
+const Scenario binary = Scenario().with (P::mode, 0.0f);
 
 juce::AudioBuffer<float> noise (int blockSize, bool denormal)
 {
@@ -42,7 +40,6 @@ void runEngine (benchmark::State& state, Scenario scenario, int blockSize, bool 
 {
     Engine dsp;
     dsp.prepare (sampleRate);
-    const float values[] = { scenario.steps, scenario.rate, scenario.depth, scenario.pattern, scenario.mix, scenario.mode, 1.0f };
     const auto input = noise (blockSize, denormalInput);
     auto buffer = input;
 
@@ -51,8 +48,7 @@ void runEngine (benchmark::State& state, Scenario scenario, int blockSize, bool 
 
     for (auto _ : state)
     {
-        for (int i = 0; i < 7; ++i)
-            dsp.setParameter (i, values[i]);
+        scenario.applyTo (dsp);
         if (denormalInput)
             buffer.makeCopyOf (input, true);
         dsp.process (buffer);

@@ -11,7 +11,7 @@
 namespace
 {
 template <typename Engine>
-juce::AudioBuffer<float> renderWith (double sampleRate, int blockSize, const EngineSettings& settings,
+juce::AudioBuffer<float> renderWith (double sampleRate, int blockSize, const TessarySettings& settings,
                                      const juce::AudioBuffer<float>& input, bool automate)
 {
     Engine engine;
@@ -33,9 +33,7 @@ juce::AudioBuffer<float> renderWith (double sampleRate, int blockSize, const Eng
             if ((blockIndex / 7) % 4 == 3)
                 current.mode = static_cast<float> ((static_cast<int> (settings.mode) + 1) % 3);
         }
-        const float values[] = { current.steps, current.rate, current.depth, current.pattern, current.mix, current.mode, 1.0f };
-        for (int i = 0; i < 7; ++i)
-            engine.setParameter (i, values[i]);
+        current.applyTo (engine);
 
         const auto n = std::min (blockSize, output.getNumSamples() - start);
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
@@ -71,8 +69,8 @@ TEST (EngineExactness, OptimisedRenderEqualsThePlainFormBitForBit)
                     // Extremes of the controls, alternating so that every mode and step count
                     // meets both ends of each.
                     const auto flip = (static_cast<int> (steps) + static_cast<int> (mode)) % 2 == 0;
-                    const EngineSettings extremes { steps, flip ? 1.0f : 0.0f, flip ? 0.0f : 1.0f, flip ? 1.0f : 0.0f, flip ? 0.0f : 1.0f, mode };
-                    const EngineSettings middle { steps, 0.93f, 0.5f, 0.6f, 0.5f, mode };
+                    const TessarySettings extremes = TessarySettings().with ({ { P::steps, steps }, { P::rate, flip ? 1.0f : 0.0f }, { P::depth, flip ? 0.0f : 1.0f }, { P::pattern, flip ? 1.0f : 0.0f }, { P::mix, flip ? 0.0f : 1.0f }, { P::mode, mode } });
+                    const TessarySettings middle = TessarySettings().with ({ { P::steps, steps }, { P::rate, 0.93f }, { P::depth, 0.5f }, { P::pattern, 0.6f }, { P::mix, 0.5f }, { P::mode, mode } });
 
                     for (const auto& settings : { extremes, middle })
                         for (bool automate : { false, true })
@@ -98,7 +96,7 @@ TEST (EngineExactness, MonoAndSilenceMatchToo)
             silent.clear();
         for (float mode : { 0.0f, 1.0f, 2.0f })
         {
-            const EngineSettings settings { 3.0f, 0.8f, 0.7f, 0.3f, 0.6f, mode };
+            const TessarySettings settings = TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 0.8f }, { P::depth, 0.7f }, { P::pattern, 0.3f }, { P::mix, 0.6f }, { P::mode, mode } });
             const auto plain = renderWith<PlainTessaryDSP> (44100.0, 300, settings, silent, true);
             const auto fast = renderWith<TessaryDSP> (44100.0, 300, settings, silent, true);
             EXPECT_EQ (firstDifference (plain, fast), -1) << "channels " << input.getNumChannels() << " mode " << mode;

@@ -8,7 +8,7 @@
 
 namespace
 {
-std::unique_ptr<TessaryDSP> preparedEngine (double sampleRate, const EngineSettings& settings = {})
+std::unique_ptr<TessaryDSP> preparedEngine (double sampleRate, const TessarySettings& settings = {})
 {
     auto dsp = std::make_unique<TessaryDSP>();
     dsp->prepare (sampleRate);
@@ -45,14 +45,14 @@ TEST (TessaryDSPSettings, DefaultFiguresAt44100)
 
 TEST (TessaryDSPSettings, ControlsMapToTheirRanges)
 {
-    struct Case { EngineSettings settings; float rateHz; float smoothing; int steps; int mode; float dryDelay; };
+    struct Case { TessarySettings settings; float rateHz; float smoothing; int steps; int mode; float dryDelay; };
     const Case cases[] = {
-        { { 0.0f, 0.0f, 1.0f, 0.0f, 0.5f, 0.0f }, 0.4f, 0.002f, 1, 0, 17.64f },
-        { { 4.0f, 1.0f, 1.0f, 1.0f, 0.5f, 2.0f }, 24.0f, 0.35f / 24.0f, 16, 2, 105.84f },
-        { { 3.0f, 1.0f, 0.0f, 0.0f, 0.5f, 1.0f }, 24.0f, 0.2f / 24.0f, 8, 1, 72.765f },
-        { { 9.0f, 0.0f, 0.5f, 0.5f, 0.5f, 7.0f }, 0.4f, 0.875f, 16, 2, 105.84f },    // clamped indices
-        { { -3.0f, 0.0f, 0.5f, 0.5f, 0.5f, -1.0f }, 0.4f, 0.002f, 1, 0, 17.64f },
-        { { 2.4f, 0.5f, 0.5f, 0.5f, 0.5f, 1.6f }, 3.0984f, 0.35f / 3.0984f, 4, 2, 105.84f }, // rounded
+        { TessarySettings().with ({ { P::steps, 0.0f }, { P::rate, 0.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, 0.0f } }), 0.4f, 0.002f, 1, 0, 17.64f },
+        { TessarySettings().with ({ { P::steps, 4.0f }, { P::rate, 1.0f }, { P::depth, 1.0f }, { P::pattern, 1.0f }, { P::mix, 0.5f }, { P::mode, 2.0f } }), 24.0f, 0.35f / 24.0f, 16, 2, 105.84f },
+        { TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 1.0f }, { P::depth, 0.0f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, 1.0f } }), 24.0f, 0.2f / 24.0f, 8, 1, 72.765f },
+        { TessarySettings().with ({ { P::steps, 9.0f }, { P::rate, 0.0f }, { P::depth, 0.5f }, { P::pattern, 0.5f }, { P::mix, 0.5f }, { P::mode, 7.0f } }), 0.4f, 0.875f, 16, 2, 105.84f },    // clamped indices
+        { TessarySettings().with ({ { P::steps, -3.0f }, { P::rate, 0.0f }, { P::depth, 0.5f }, { P::pattern, 0.5f }, { P::mix, 0.5f }, { P::mode, -1.0f } }), 0.4f, 0.002f, 1, 0, 17.64f },
+        { TessarySettings().with ({ { P::steps, 2.4f }, { P::rate, 0.5f }, { P::depth, 0.5f }, { P::pattern, 0.5f }, { P::mix, 0.5f }, { P::mode, 1.6f } }), 3.0984f, 0.35f / 3.0984f, 4, 2, 105.84f }, // rounded
     };
 
     for (const auto& c : cases)
@@ -67,7 +67,7 @@ TEST (TessaryDSPSettings, ControlsMapToTheirRanges)
     }
 
     // A depth outside 0..1 is clamped before shaping; a pattern below 0 is index 0.
-    EngineSettings wild;
+    TessarySettings wild;
     wild.depth = 3.0f;
     wild.pattern = -0.2f;
     auto dsp = preparedEngine (44100.0, wild);
@@ -90,14 +90,14 @@ TEST (TessaryDSPPrepare, SettingsGlideOverThirtyMilliseconds)
     struct Case { double sampleRate; int rampSamples; };
     for (const auto& c : { Case { 44100.0, 1323 }, Case { 96000.0, 2880 } })
     {
-        EngineSettings settings { 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f };   // 2 steps: levels 0, 1
+        TessarySettings settings = TessarySettings().with ({ { P::steps, 1.0f }, { P::rate, 0.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 0.0f }, { P::mode, 0.0f } });   // 2 steps: levels 0, 1
         auto dsp = preparedEngine (c.sampleRate, settings);
         auto settle = constantBuffer (1, static_cast<int> (c.sampleRate * 0.2), 1.0f);
         dsp->process (settle);
         ASSERT_EQ (dsp->getStepIndex(), 0);
         ASSERT_LT (dsp->getLevel (0), 1e-20f);
 
-        dsp->setParameter (4, 1.0f);
+        dsp->setParameter (indexOf (P::mix), 1.0f);
         auto ramp = constantBuffer (1, c.rampSamples + 10, 1.0f);
         dsp->process (ramp);
 
@@ -117,7 +117,7 @@ TEST (TessaryDSPVoice, BinaryAtFullDepthGatesTheDelayedInput)
     // At 40 kHz the "Binary" delay is a whole 16 samples, so the open gate passes the input exactly.
     const double sampleRate = 40000.0;
     const int delay = 16;
-    EngineSettings settings { 1.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f };   // 2 steps (0, 1), 24 steps/s
+    TessarySettings settings = TessarySettings().with ({ { P::steps, 1.0f }, { P::rate, 1.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 1.0f }, { P::mode, 0.0f } });   // 2 steps (0, 1), 24 steps/s
     auto dsp = preparedEngine (sampleRate, settings);
     const auto input = noiseBuffer (2, 20000);
 
@@ -153,7 +153,7 @@ TEST (TessaryDSPVoice, MixZeroIsTheInputDelayedByTheDryDelay)
     struct Case { float mode; float delay; };
     for (const auto& c : { Case { 0.0f, 17.64f }, Case { 1.0f, 72.765f }, Case { 2.0f, 105.84f } })
     {
-        EngineSettings settings;
+        TessarySettings settings;
         settings.mix = 0.0f;
         settings.mode = c.mode;
         auto dsp = preparedEngine (44100.0, settings);
@@ -175,14 +175,14 @@ TEST (TessaryDSPVoice, DepthZeroLeavesOnlyThePhaserColour)
 {
     // With no depth the levels have no audible effect: rate, pattern and steps change nothing.
     const auto input = noiseBuffer (2, 30000);
-    EngineSettings a { 2.0f, 0.5f, 0.0f, 0.5f, 1.0f, 1.0f };
-    EngineSettings b { 4.0f, 1.0f, 0.0f, 0.9f, 1.0f, 1.0f };
+    TessarySettings a = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 0.5f }, { P::depth, 0.0f }, { P::pattern, 0.5f }, { P::mix, 1.0f }, { P::mode, 1.0f } });
+    TessarySettings b = TessarySettings().with ({ { P::steps, 4.0f }, { P::rate, 1.0f }, { P::depth, 0.0f }, { P::pattern, 0.9f }, { P::mix, 1.0f }, { P::mode, 1.0f } });
     auto first = render (*preparedEngine (44100.0, a), input, 512);
     auto second = render (*preparedEngine (44100.0, b), input, 512);
     EXPECT_TRUE (bitIdentical (first, second));
 
     // ... but the wet signal is coloured by the phaser, unlike the plain dry path.
-    EngineSettings dryOnly = a;
+    TessarySettings dryOnly = a;
     dryOnly.mix = 0.0f;
     auto dry = render (*preparedEngine (44100.0, dryOnly), input, 512);
     float difference = 0.0f;
@@ -195,7 +195,7 @@ TEST (TessaryDSPOscillator, OneStepIsASquareInBinaryAndSineCosineOtherwise)
 {
     for (float mode : { 0.0f, 1.0f, 2.0f })
     {
-        EngineSettings settings { 0.0f, 0.5f, 0.5f, 0.5f, 0.5f, mode };
+        TessarySettings settings = TessarySettings().with ({ { P::steps, 0.0f }, { P::rate, 0.5f }, { P::depth, 0.5f }, { P::pattern, 0.5f }, { P::mix, 0.5f }, { P::mode, mode } });
         auto dsp = preparedEngine (44100.0, settings);
         const int period = juce::roundToInt (44100.0f / dsp->computeBlockSettings().rateHz);
 
@@ -257,7 +257,7 @@ TEST (TessaryDSPSequencer, DifferencePlaysANewTableEachPassWhileOthersRepeat)
 {
     for (float mode : { 0.0f, 1.0f, 2.0f })
     {
-        EngineSettings settings { 2.0f, 1.0f, 0.5f, 0.0f, 0.5f, mode };   // 4 steps, pattern 0
+        TessarySettings settings = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 1.0f }, { P::depth, 0.5f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, mode } });   // 4 steps, pattern 0
         auto dsp = preparedEngine (44100.0, settings);
         const auto tables = tablesPerPass (*dsp, 4, 4);
 
@@ -271,7 +271,7 @@ TEST (TessaryDSPSequencer, DifferencePlaysANewTableEachPassWhileOthersRepeat)
     }
 
     // 13x + 5 over four steps: the second pass plays p(4)..p(7) = 57, 70, 83, 96.
-    EngineSettings settings { 2.0f, 1.0f, 0.5f, 0.0f, 0.5f, 2.0f };
+    TessarySettings settings = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 1.0f }, { P::depth, 0.5f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, 2.0f } });
     auto dsp = preparedEngine (44100.0, settings);
     const auto tables = tablesPerPass (*dsp, 4, 2);
     EXPECT_EQ (tables[1], (std::vector<float> { 0.0f, 13.0f / 39.0f, 26.0f / 39.0f, 1.0f }));
@@ -279,13 +279,13 @@ TEST (TessaryDSPSequencer, DifferencePlaysANewTableEachPassWhileOthersRepeat)
 
 TEST (TessaryDSPSequencer, PatternMoveWithinOneIndexDoesNotRegenerate)
 {
-    EngineSettings settings { 2.0f, 1.0f, 0.5f, 0.30f, 0.5f, 2.0f };
+    TessarySettings settings = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 1.0f }, { P::depth, 0.5f }, { P::pattern, 0.30f }, { P::mix, 0.5f }, { P::mode, 2.0f } });
     auto dsp = preparedEngine (44100.0, settings);
     auto buffer = noiseBuffer (2, 6000);
     dsp->process (buffer);   // into the second pass of the "Difference" sequence
 
     auto reference = *dsp;   // the same engine, left at 0.30
-    dsp->setParameter (3, 0.37f);
+    dsp->setParameter (indexOf (P::pattern), 0.37f);
 
     auto moved = noiseBuffer (2, 3000, 1.0f, 7);
     auto unmoved = moved;
@@ -295,7 +295,7 @@ TEST (TessaryDSPSequencer, PatternMoveWithinOneIndexDoesNotRegenerate)
 
     // Crossing into index 3 restarts "Difference" with x^3 + 3x + 7: 7, 11, 21, 43 on the left.
     const auto step = dsp->getStepIndex();
-    dsp->setParameter (3, 0.40f);
+    dsp->setParameter (indexOf (P::pattern), 0.40f);
     auto crossed = noiseBuffer (2, 1);
     dsp->process (crossed);
     EXPECT_EQ (dsp->getStepIndex(), step);
@@ -305,14 +305,14 @@ TEST (TessaryDSPSequencer, PatternMoveWithinOneIndexDoesNotRegenerate)
 
 TEST (TessaryDSPSequencer, ShrinkingTheStepCountContinuesAtTheLastStep)
 {
-    EngineSettings settings { 4.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f };
+    TessarySettings settings = TessarySettings().with ({ { P::steps, 4.0f }, { P::rate, 0.5f }, { P::depth, 0.5f }, { P::pattern, 0.5f }, { P::mix, 0.5f }, { P::mode, 1.0f } });
     auto dsp = preparedEngine (44100.0, settings);
     auto one = noiseBuffer (2, 1);
     while (dsp->getStepIndex() != 10)
         dsp->process (one);
     const auto phase = dsp->getStepPhase();
 
-    dsp->setParameter (0, 2.0f);   // 16 -> 4 steps
+    dsp->setParameter (indexOf (P::steps), 2.0f);   // 16 -> 4 steps
     dsp->process (one);
     EXPECT_EQ (dsp->getStepIndex(), 3);
     EXPECT_GT (dsp->getStepPhase(), phase);
@@ -357,9 +357,9 @@ TEST (TessaryDSPContract, EmptyBlocksAndUnknownIndicesChangeNothing)
         juce::AudioBuffer<float> noSamples (2, 0), noChannels (0, 64);
         dsp->process (noSamples);
         dsp->process (noChannels);
-        dsp->setParameter (7, 3.0f);
+        dsp->setParameter (numTessaryParameters, 3.0f);
         dsp->setParameter (-1, 3.0f);
-        dsp->setParameter (1000, 0.0f);
+        dsp->setParameter (std::numeric_limits<int>::max(), 0.0f);
         juce::ignoreUnused (start);
     });
     EXPECT_TRUE (bitIdentical (output, reference));
@@ -375,7 +375,7 @@ TEST (TessaryDSPContract, DefaultsNeedNoSetParameterCall)
 
 TEST (TessaryDSPContract, SecondPrepareRestartsWithoutRamps)
 {
-    EngineSettings settings { 3.0f, 0.8f, 0.9f, 0.7f, 0.6f, 2.0f };
+    TessarySettings settings = TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 0.8f }, { P::depth, 0.9f }, { P::pattern, 0.7f }, { P::mix, 0.6f }, { P::mode, 2.0f } });
     const auto input = noiseBuffer (2, 10000);
 
     auto used = preparedEngine (44100.0);
@@ -396,10 +396,10 @@ TEST (TessaryDSPRealtime, ProcessAllocatesNothingInAnyMode)
     for (int block = 0; block < 44100 * 12 / 512; ++block)
     {
         const int phase = block / 40;   // a new setting about every half second
-        dsp->setParameter (5, static_cast<float> (phase % 3));
-        dsp->setParameter (0, static_cast<float> ((phase / 3) % 5));
-        dsp->setParameter (3, static_cast<float> (phase % 8) / 8.0f + 0.01f);
-        dsp->setParameter (1, 1.0f);   // 24 steps per second: many "Difference" wraps
+        dsp->setParameter (indexOf (P::mode), static_cast<float> (phase % 3));
+        dsp->setParameter (indexOf (P::steps), static_cast<float> ((phase / 3) % 5));
+        dsp->setParameter (indexOf (P::pattern), static_cast<float> (phase % 8) / 8.0f + 0.01f);
+        dsp->setParameter (indexOf (P::rate), 1.0f);   // 24 steps per second: many "Difference" wraps
         dsp->process (buffer);
     }
     EXPECT_EQ (counter.allocations(), 0u);
@@ -437,7 +437,7 @@ TEST (TessaryDSPRealtime, DamagedInputNeverPoisonsTheOutput)
     // engine that heard silence (and the bounded values) instead would produce.
     for (float mode : { 0.0f, 1.0f, 2.0f })
     {
-        EngineSettings settings { 3.0f, 0.7f, 1.0f, 0.4f, 0.7f, mode };
+        TessarySettings settings = TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 0.7f }, { P::depth, 1.0f }, { P::pattern, 0.4f }, { P::mix, 0.7f }, { P::mode, mode } });
         auto damaged = noiseBuffer (2, 44100, 0.5f, 21);
         auto cleaned = damaged;
         const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
@@ -470,7 +470,7 @@ TEST (TessaryDSPContract, ValuesThatAreNotNumbersAreIgnored)
 
     auto dsp = preparedEngine (44100.0);
     const auto output = render (*dsp, input, 256, [&] (int) {
-        for (int index = 0; index < 7; ++index)
+        for (int index = 0; index < numTessaryParameters; ++index)
         {
             dsp->setParameter (index, std::numeric_limits<float>::quiet_NaN());
             dsp->setParameter (index, std::numeric_limits<float>::infinity());

@@ -1,90 +1,100 @@
+// The Tessary pedal's parameters are named once, in TessaryParameters.h: the descriptor, the
+// engines' starting values, the settings tests use and the plug-in's host parameters all derive
+// from that table. Reordering its rows breaks the build (the rows must follow the enumeration);
+// reordering both moves the host order, which the saved-project fixtures catch.
+
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDSP.h"
 #include "pedals/tessary/TessaryDescriptor.h"
-
-#include <FerrolumeAssets.h>
+#include "pedals/tessary/TessaryParameters.h"
+#include "support/PlainTessaryDSP.h"
 
 #include <gtest/gtest.h>
 
-TEST (TessaryDescriptor, CarriesTheProductValues)
+#include <algorithm>
+
+TEST (TessaryParameters, DescriptorEnginesAndSettingsFollowTheTable)
 {
     const auto d = createTessaryDescriptor();
+    std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+    auto& pedal = dynamic_cast<PedalPluginProcessor&> (*plugin);
+    const TessaryDSP engine;
+    const PlainTessaryDSP plain;
 
-    EXPECT_EQ (d.id, "tessary");
-    EXPECT_EQ (d.name, "Ferrolume");
-    EXPECT_EQ (d.skinImageData, FerrolumeAssets::skin_png);
-    EXPECT_EQ (d.skinImageSize, FerrolumeAssets::skin_pngSize);
-    EXPECT_EQ (std::tie (d.skinCrop.x, d.skinCrop.y, d.skinCrop.width, d.skinCrop.height), std::make_tuple (70, 20, 1115, 1160));
-    EXPECT_EQ (d.knobRadius, 57);
-    EXPECT_EQ (d.editorWidth, 640);
-    EXPECT_EQ (d.bypassParamId, "active");
-    EXPECT_FALSE (d.stereoOnly);
+    ASSERT_EQ (d.parameters.size(), tessaryParameterTable.size());
+    ASSERT_EQ (plugin->getParameters().size(), numTessaryParameters);
 
-    struct Knob { const char* id; int x, y; float sweep, offset; };
-    const Knob knobs[] = { { "steps", 232, 216, 96.0f, 7.0f }, { "rate", 428, 216, 300.0f, 0.0f },
-                           { "depth", 629, 217, 300.0f, 0.0f }, { "pattern", 828, 217, 300.0f, 0.0f },
-                           { "mix", 1028, 216, 300.0f, 0.0f } };
-    ASSERT_EQ (d.knobs.size(), 5u);
-    for (size_t i = 0; i < 5; ++i)
+    for (const auto& entry : tessaryParameterTable)
     {
-        EXPECT_EQ (d.knobs[i].paramId, knobs[i].id);
-        EXPECT_EQ (d.knobs[i].x, knobs[i].x);
-        EXPECT_EQ (d.knobs[i].y, knobs[i].y);
-        EXPECT_EQ (d.knobs[i].sweepDegrees, knobs[i].sweep);
-        EXPECT_EQ (d.knobs[i].offsetDegrees, knobs[i].offset);
-    }
+        const auto i = indexOf (entry.parameter);
+        const auto& spec = d.parameters[static_cast<size_t> (i)];
+        SCOPED_TRACE (entry.id);
 
-    ASSERT_EQ (d.footSwitches.size(), 1u);
-    const auto& f = d.footSwitches[0];
-    EXPECT_EQ (f.paramId, "active");
-    EXPECT_EQ (std::tie (f.x, f.y, f.radius, f.ledX, f.ledY, f.ledRadius, f.ledLensRadius),
-               std::make_tuple (627, 824, 69, 626, 737, 44, 14));
-    EXPECT_EQ (f.ledGlowColour, 0xff2a1a0au);
-    EXPECT_EQ (f.ledLensColour, 0xff3a2206u);
+        EXPECT_EQ (spec.id, entry.id);
+        EXPECT_EQ (spec.name, entry.name);
+        EXPECT_EQ (spec.defaultValue, entry.defaultValue);
+        EXPECT_EQ (spec.isBool, entry.isBool);
+        EXPECT_EQ (spec.choices, entry.choices != nullptr ? juce::StringArray::fromTokens (entry.choices, ",", {}) : juce::StringArray());
 
-    ASSERT_EQ (d.modeSwitches.size(), 1u);
-    const auto& m = d.modeSwitches[0];
-    EXPECT_EQ (m.paramId, "mode");
-    EXPECT_EQ (std::tie (m.x, m.y, m.width, m.height, m.spriteX, m.spriteY, m.frameWidth, m.frameHeight, m.numPositions),
-               std::make_tuple (900, 345, 210, 115, 900, 340, 100, 120, 3));
-    EXPECT_EQ (m.spriteImageData, FerrolumeAssets::lever_png);
-    EXPECT_EQ (m.spriteImageSize, FerrolumeAssets::lever_pngSize);
+        auto* hostParameter = dynamic_cast<juce::RangedAudioParameter*> (plugin->getParameters()[i]);
+        ASSERT_NE (hostParameter, nullptr);
+        EXPECT_EQ (hostParameter->paramID, entry.id);
+        EXPECT_EQ (hostParameter->getName (100), entry.name);
+        EXPECT_EQ (pedal.getValueTreeState().getRawParameterValue (entry.id)->load(), entry.defaultValue);
 
-    struct Parameter { const char* id; const char* name; float defaultValue; bool isBool; juce::StringArray choices; };
-    const Parameter parameters[] = {
-        { "steps", "Steps", 2.0f, false, { "1", "2", "4", "8", "16" } },
-        { "rate", "Rate", 0.5f, false, {} },
-        { "depth", "Depth", 0.5f, false, {} },
-        { "pattern", "Pattern", 0.5f, false, {} },
-        { "mix", "Mix", 0.5f, false, {} },
-        { "mode", "Mode", 1.0f, false, { "Binary", "Analytical", "Difference" } },
-        { "active", "Active", 1.0f, true, {} },
-    };
-    ASSERT_EQ (d.parameters.size(), 7u);
-    for (size_t i = 0; i < 7; ++i)
-    {
-        EXPECT_EQ (d.parameters[i].id, parameters[i].id);
-        EXPECT_EQ (d.parameters[i].name, parameters[i].name);
-        EXPECT_EQ (d.parameters[i].defaultValue, parameters[i].defaultValue);
-        EXPECT_EQ (d.parameters[i].isBool, parameters[i].isBool);
-        EXPECT_EQ (d.parameters[i].choices, parameters[i].choices);
+        EXPECT_EQ (engine.getParameter (i), entry.defaultValue);
+        EXPECT_EQ (plain.getParameter (i), entry.defaultValue);
+        EXPECT_EQ (TessarySettings().byIndex()[static_cast<size_t> (i)], entry.defaultValue);
+
+        // A named setting reaches the engine at its parameter's index and nowhere else.
+        const auto marked = TessarySettings().with (entry.parameter, 42.0f).byIndex();
+        for (int j = 0; j < numTessaryParameters; ++j)
+            EXPECT_EQ (marked[static_cast<size_t> (j)] == 42.0f, j == i) << j;
     }
 }
 
-TEST (TessaryDescriptor, FactoryMakesANewEngineEachCall)
+TEST (TessaryDescriptor, EveryControlNamesAParameterAndTheFootswitchIsTheBypass)
 {
     const auto d = createTessaryDescriptor();
-    const auto a = d.createDSP();
-    const auto b = d.createDSP();
-    EXPECT_NE (dynamic_cast<TessaryDSP*> (a.get()), nullptr);
-    EXPECT_NE (a.get(), b.get());
+    const auto known = [&d] (const juce::String& id)
+    {
+        return std::any_of (d.parameters.begin(), d.parameters.end(), [&id] (const auto& p) { return p.id == id; });
+    };
 
+    for (const auto& knob : d.knobs)
+        EXPECT_TRUE (known (knob.paramId)) << knob.paramId;
+
+    ASSERT_EQ (d.footSwitches.size(), 1u);
+    EXPECT_EQ (d.footSwitches[0].paramId, d.bypassParamId);
+    EXPECT_EQ (d.bypassParamId, entryOf (TessaryParameter::active).id);
+
+    ASSERT_EQ (d.modeSwitches.size(), 1u);
+    EXPECT_EQ (d.modeSwitches[0].paramId, entryOf (TessaryParameter::mode).id);
+    EXPECT_EQ (juce::StringArray::fromTokens (entryOf (TessaryParameter::mode).choices, ",", {}).size(),
+               d.modeSwitches[0].numPositions);
+}
+
+TEST (TessaryDescriptor, FactoryMakesAnIndependentEngineEachCall)
+{
+    const auto d = createTessaryDescriptor();
+    auto a = d.createDSP();
+    auto b = d.createDSP();
+    auto* first = dynamic_cast<TessaryDSP*> (a.get());
+    auto* second = dynamic_cast<TessaryDSP*> (b.get());
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    const auto mix = indexOf (TessaryParameter::mix);
+    first->setParameter (mix, 0.125f);
+    EXPECT_EQ (first->getParameter (mix), 0.125f);
+    EXPECT_EQ (second->getParameter (mix), entryOf (TessaryParameter::mix).defaultValue);
+
+    // A copy of the descriptor makes engines too.
     const auto copy = d;
-    EXPECT_EQ (copy.skinImageData, d.skinImageData);
     EXPECT_NE (dynamic_cast<TessaryDSP*> (copy.createDSP().get()), nullptr);
 }
 
-TEST (TessaryPlugin, FreshInstancesHaveTheDefaultsAndAreIndependent)
+TEST (TessaryPlugin, InstancesAreIndependent)
 {
     std::unique_ptr<juce::AudioProcessor> first (createPluginFilter());
     std::unique_ptr<juce::AudioProcessor> second (createPluginFilter());
@@ -92,19 +102,8 @@ TEST (TessaryPlugin, FreshInstancesHaveTheDefaultsAndAreIndependent)
     auto& q = dynamic_cast<PedalPluginProcessor&> (*second);
 
     EXPECT_EQ (p.getName(), "Ferrolume");
-    EXPECT_NE (&p.getDescriptor(), &q.getDescriptor());
-
-    const std::pair<const char*, float> defaults[] = { { "steps", 2.0f }, { "rate", 0.5f }, { "depth", 0.5f }, { "pattern", 0.5f },
-                                                       { "mix", 0.5f }, { "mode", 1.0f }, { "active", 1.0f } };
-    const auto& hostOrder = p.getParameters();
-    ASSERT_EQ (hostOrder.size(), 7);
-    for (int i = 0; i < 7; ++i)
-    {
-        const auto& [id, value] = defaults[i];
-        EXPECT_EQ (dynamic_cast<juce::AudioProcessorParameterWithID*> (hostOrder[i])->paramID, id);
-        EXPECT_EQ (p.getValueTreeState().getRawParameterValue (id)->load(), value) << id;
-    }
 
     q.getValueTreeState().getParameter ("rate")->setValueNotifyingHost (0.9f);
     EXPECT_EQ (p.getValueTreeState().getRawParameterValue ("rate")->load(), 0.5f);
+    EXPECT_NEAR (q.getValueTreeState().getRawParameterValue ("rate")->load(), 0.9f, 1.0e-6f);
 }

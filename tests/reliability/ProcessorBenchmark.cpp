@@ -5,6 +5,7 @@
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDSP.h"
+#include "pedals/tessary/TessaryParameters.h"
 #include "pedals/tessary/TessaryDescriptor.h"
 
 #include <benchmark/benchmark.h>
@@ -84,15 +85,14 @@ void engineWithoutFlush (benchmark::State& state, Input kind)
 {
     TessaryDSP dsp;
     dsp.prepare (sampleRate);
-    const float defaults[] = { 2.0f, 0.5f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f };
+    const TessarySettings defaults;
     const auto inputs = makeInputs (kind);
     juce::AudioBuffer<float> buffer (2, blockSize);
     size_t next = 0;
 
     for (auto _ : state)
     {
-        for (int i = 0; i < 7; ++i)
-            dsp.setParameter (i, defaults[i]);
+        defaults.applyTo (dsp);
         buffer.makeCopyOf (inputs[next], true);
         next = (next + 1) % inputs.size();
         dsp.process (buffer);

@@ -1,22 +1,13 @@
 #pragma once
 
 #include "pedals/tessary/TessaryDSP.h"
+#include "pedals/tessary/TessaryParameters.h"
 
 #include <functional>
 #include <vector>
 
-/** Settings by name, as raw parameter values, for driving the engine in tests. */
-struct EngineSettings
-{
-    float steps = 2.0f, rate = 0.5f, depth = 0.5f, pattern = 0.5f, mix = 0.5f, mode = 1.0f;
-
-    void applyTo (TessaryDSP& dsp) const
-    {
-        const float values[] = { steps, rate, depth, pattern, mix, mode, 1.0f };
-        for (int i = 0; i < 7; ++i)
-            dsp.setParameter (i, values[i]);
-    }
-};
+// Parameters by name in tests: TessarySettings().with ({ { P::mix, 1.0f } }), indexOf (P::mode).
+using P = TessaryParameter;
 
 /** A reproducible test signal: white noise in -amplitude..amplitude, one stream per channel. */
 inline juce::AudioBuffer<float> noiseBuffer (int channels, int samples, float amplitude = 1.0f, juce::int64 seed = 1)

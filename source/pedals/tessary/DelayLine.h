@@ -18,25 +18,33 @@
 class DelayLine
 {
 public:
+    /** The longest run of samples readBlock serves at once (the engine renders in chunks of it). */
+    static constexpr int longestBlock = 64;
+
+    /** How far inside the line the longest delay stays: a block writes all its samples (up to
+        longestBlock) before it reads, and every read takes four points around its position, none
+        of which the block's writes may have overwritten. */
+    static constexpr int readMargin = longestBlock + 4;
+
     /** Sizes the line to @p numSamples (at least 4), all silent, writing from the start. May allocate. */
     void reset (int numSamples)
     {
         storage.assign (static_cast<size_t> (numSamples + guardBefore + guardAfter), 0.0f);
         length = numSamples;
         lengthAsFloat = static_cast<float> (numSamples);
-        maximumDelay = std::max (4.0f, static_cast<float> (numSamples - 68));
+        maximumDelay = std::max (4.0f, static_cast<float> (numSamples - readMargin));
         writePosition = 0;
     }
 
     int getLength() const noexcept { return length; }
 
-    /** The sample @p delaySamples back from the next write: 4 to length - 68 samples; longer
+    /** The sample @p delaySamples back from the next write: 4 to length - readMargin samples; longer
         delays (and NaN) read at that limit, so that nothing is ever read outside the line. */
     float read (float delaySamples) const noexcept { return readAt (writePosition, delaySamples); }
 
     /** Reads for each of the next @p n samples as if each were read just before its
         own write: out[i] is delays[i] back from write position start + i. Every point read lies at
-        least 2 and at most length - 66 samples back, so the block's own samples may already have
+        least 2 and at most length - readMargin + 2 samples back, so the block's own samples may already have
         been written with writeBlock. */
     void readBlock (int start, const float* delays, float* out, int n) const noexcept
     {

@@ -3,165 +3,24 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
-namespace
-{
-struct ModeVoicing
-{
-    float tremoloAmount;
-    float phaserAmount;
-    float delayScale;
-};
-
-// "Binary", "Analytical", "Difference"
-constexpr std::array<ModeVoicing, 3> modeVoicing { {
-    { 1.0f, 0.0f, 0.0f },
-    { 0.4f, 1.0f, 0.5f },
-    { 0.55f, 1.0f, 0.8f },
-} };
-
-constexpr double smootherRampSeconds = 0.03;
-constexpr double delayLineSeconds = 0.03;
-constexpr int delayLinePadding = 64;
-
-constexpr float minimumDelaySamples = 4.0f;   // keeps every interpolation point already written
-constexpr float centreDelaySeconds = 0.0025f; // wet centre delay per unit of delay scale
-constexpr float baseDelaySeconds = 0.0004f;
-constexpr float delaySwingSeconds = 0.004f;   // wet delay swing per unit of depth and level
-constexpr float phaserEnabledAbove = 0.001f;
-constexpr float twoPi = 6.2831855f;
-constexpr float pi = 3.1415927f;
-
-// What the delay lines store of the input: NaN as silence and anything beyond a million (120 dB
-// over full scale, infinities included) at that bound, so that a damaged block cannot leave the
-// voice producing NaN or infinity once the input is sane again.
-constexpr float inputLimit = 1.0e6f;
-
-inline float sanitiseInput (float x) noexcept
-{
-    return x < -inputLimit ? -inputLimit : (x > inputLimit ? inputLimit : (x == x ? x : 0.0f));
-}
-
-// Parameter indices
-constexpr int stepsIndex = 0, rateIndex = 1, depthIndex = 2, patternIndex = 3, mixIndex = 4, modeIndex = 5;
-} // namespace
-
-TessaryDSP::TessaryDSP() = default;
-TessaryDSP::~TessaryDSP() = default;
+using namespace tessaryVoicing;
 
 void TessaryDSP::prepare (double newSampleRate)
 {
-    sampleRate = newSampleRate;
+    const auto delayLength = resetVoice (newSampleRate);
 
-    const auto delayLength = delayLinePadding + static_cast<int> (std::floor (delayLineSeconds * sampleRate));
     for (auto& line : inputHistory)
         line.reset (delayLength);
 
-    for (auto& channel : allpassState)
-        channel.fill (0.0f);
-
     lastCornerExponent.fill (std::numeric_limits<float>::quiet_NaN());   // matches nothing
     lastCoefficient.fill (0.0f);
-
-    for (auto* smoother : { &mixSmoothed, &depthSmoothed, &tremoloSmoothed, &phaserSmoothed, &delayScaleSmoothed, &dryDelaySmoothed })
-        smoother->reset (sampleRate, smootherRampSeconds);
-
-    stepIndex = 0;
-    stepPhase = 0.0f;
-    lfoPhase = 0.0f;
-    level = { 0.5f, 0.5f };
-    activeMode = activeSteps = activePatternIndex = -1;
-    firstBlock = true;
 }
 
-void TessaryDSP::setParameter (int index, float value)
+void TessaryDSP::render (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings, bool oscillator) noexcept
 {
-    // A value that is not a number would stall the step clock for good; the last one stays.
-    if (static_cast<unsigned> (index) < static_cast<unsigned> (numParameters) && std::isfinite (value))
-        parameterValues[static_cast<size_t> (index)] = value;
-}
-
-void TessaryDSP::generatePattern (int mode, int steps, float patternValue, bool restart)
-{
-    patterns.generate (mode, steps, patternValue, restart);
-}
-
-TessaryDSP::BlockSettings TessaryDSP::computeBlockSettings() const noexcept
-{
-    BlockSettings s;
-    s.mode = std::clamp (juce::roundToInt (parameterValues[modeIndex]), 0, 2);
-    s.steps = 1 << std::clamp (juce::roundToInt (parameterValues[stepsIndex]), 0, 4);
-
-    const auto pattern = parameterValues[patternIndex];
-    s.patternValue = pattern < 0.0f ? 0.0f : std::min (pattern, 1.0f);
-    s.patternIndex = pattern < 0.0f ? 0 : StepPatternGenerator::patternIndexFor (s.patternValue);
-
-    // Steps per second: 0.4 Hz at 0, 3.0984 Hz at 0.5, 24 Hz at 1.
-    s.rateHz = 0.4f * std::pow (60.0f, parameterValues[rateIndex]);
-
-    // The level glides over a fifth (Analytical) or 35 % (Difference) of a step, at least 4 ms.
-    s.smoothingSeconds = s.mode == 0 ? 0.002f
-                       : s.mode == 1 ? std::max (0.004f, 0.2f / s.rateHz)
-                                     : std::max (0.004f, 0.35f / s.rateHz);
-    const auto sampleRateF = static_cast<float> (sampleRate);
-    s.levelCoefficient = 1.0f - std::exp (-1.0f / (sampleRateF * s.smoothingSeconds));
-
-    const auto& voicing = modeVoicing[static_cast<size_t> (s.mode)];
-    s.mix = parameterValues[mixIndex];
-    s.shapedDepth = std::pow (std::clamp (parameterValues[depthIndex], 0.0f, 1.0f), 1.3f);
-    s.tremoloAmount = voicing.tremoloAmount;
-    s.phaserAmount = voicing.phaserAmount;
-    s.delayScale = voicing.delayScale;
-    s.dryDelaySamples = (voicing.delayScale * centreDelaySeconds + baseDelaySeconds) * sampleRateF;
-    return s;
-}
-
-void TessaryDSP::applyBlockSettings (const BlockSettings& s) noexcept
-{
-    if (s.mode != activeMode || s.steps != activeSteps || s.patternIndex != activePatternIndex)
-    {
-        stepIndex = std::min (stepIndex, s.steps - 1);
-        generatePattern (s.mode, s.steps, s.patternValue, true);
-        activeMode = s.mode;
-        activeSteps = s.steps;
-        activePatternIndex = s.patternIndex;
-    }
-
-    const std::array<std::pair<Smoother*, float>, 6> targets { {
-        { &mixSmoothed, s.mix },
-        { &depthSmoothed, s.shapedDepth },
-        { &tremoloSmoothed, s.tremoloAmount },
-        { &phaserSmoothed, s.phaserAmount },
-        { &delayScaleSmoothed, s.delayScale },
-        { &dryDelaySmoothed, s.dryDelaySamples },
-    } };
-
-    for (const auto& [smoother, target] : targets)
-    {
-        // A target approximately equal to the present one does not restart the ramp.
-        if (firstBlock)
-            smoother->setCurrentAndTargetValue (target);
-        else if (! juce::approximatelyEqual (target, smoother->getTargetValue()))
-            smoother->setTargetValue (target);
-    }
-
-    firstBlock = false;
-}
-
-void TessaryDSP::process (juce::AudioBuffer<float>& buffer)
-{
-    const auto numChannels = std::min (buffer.getNumChannels(), maxChannels);
-
-    if (numChannels == 0 || buffer.getNumSamples() == 0)
-        return;
-
-    const auto settings = computeBlockSettings();
-    applyBlockSettings (settings);
-
-    if (settings.steps == 1)
-        renderChunks<true> (buffer, numChannels, settings);
-    else
-        renderChunks<false> (buffer, numChannels, settings);
+    oscillator ? renderChunks<true> (buffer, numChannels, settings) : renderChunks<false> (buffer, numChannels, settings);
 }
 
 template <bool oscillator>
@@ -244,19 +103,8 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
 
         for (int i = 0; i < n; ++i)
         {
-            stepPhase += increment;
-            if (stepPhase >= 1.0f)
+            if (advanceStepClock (increment, s))
             {
-                ++stepIndex;
-                stepPhase -= 1.0f;
-
-                if (stepIndex >= s.steps)
-                {
-                    stepIndex = 0;
-                    if (s.mode == 2)   // every pass plays the next stretch of the sequences
-                        generatePattern (2, s.steps, s.patternValue, false);
-                }
-
                 targetLeft = patterns.level (0, stepIndex);
                 targetRight = patterns.level (1, stepIndex);
             }
@@ -276,13 +124,13 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
 
     level = { levelLeft, levelRight };
 
-    fillFromSmoother (mixSmoothed, controls.mix, n);
-    fillFromSmoother (depthSmoothed, controls.depth, n);
-    fillFromSmoother (tremoloSmoothed, controls.tremolo, n);
-    const auto phaserSteady = fillFromSmoother (phaserSmoothed, controls.phaser, n);
+    fillFromSmoother (smoothers.mix, controls.mix, n);
+    fillFromSmoother (smoothers.depth, controls.depth, n);
+    fillFromSmoother (smoothers.tremolo, controls.tremolo, n);
+    const auto phaserSteady = fillFromSmoother (smoothers.phaser, controls.phaser, n);
     controls.phaserOff = phaserSteady && ! (controls.phaser[0] > phaserEnabledAbove);
-    const auto delayScaleSteady = fillFromSmoother (delayScaleSmoothed, controls.delayScale, n);
-    const auto dryDelaySteady = fillFromSmoother (dryDelaySmoothed, controls.dryDelaySamples, n);
+    const auto delayScaleSteady = fillFromSmoother (smoothers.delayScale, controls.delayScale, n);
+    const auto dryDelaySteady = fillFromSmoother (smoothers.dryDelay, controls.dryDelaySamples, n);
 
     for (int i = 0; i < n; ++i)
         controls.dryDelaySamples[i] = std::max (controls.dryDelaySamples[i], minimumDelaySamples);

@@ -1,8 +1,17 @@
 #include "pedals/tessary/TessaryDescriptor.h"
 
 #include "pedals/tessary/TessaryDSP.h"
+#include "pedals/tessary/TessaryParameters.h"
 
 #include <FerrolumeAssets.h>
+
+namespace
+{
+juce::String idOf (TessaryParameter parameter)
+{
+    return entryOf (parameter).id;
+}
+} // namespace
 
 PedalDescriptor createTessaryDescriptor()
 {
@@ -17,15 +26,15 @@ PedalDescriptor createTessaryDescriptor()
     // The steps knob stops at -41, -17, 7, 31 and 55 degrees; the photographed pointer stands
     // straight up, 7 degrees anticlockwise of its third label.
     d.knobs = {
-        { "steps", 232, 216, 96.0f, 7.0f },
-        { "rate", 428, 216, 300.0f, 0.0f },
-        { "depth", 629, 217, 300.0f, 0.0f },
-        { "pattern", 828, 217, 300.0f, 0.0f },
-        { "mix", 1028, 216, 300.0f, 0.0f },
+        { idOf (TessaryParameter::steps), 232, 216, 96.0f, 7.0f },
+        { idOf (TessaryParameter::rate), 428, 216, 300.0f, 0.0f },
+        { idOf (TessaryParameter::depth), 629, 217, 300.0f, 0.0f },
+        { idOf (TessaryParameter::pattern), 828, 217, 300.0f, 0.0f },
+        { idOf (TessaryParameter::mix), 1028, 216, 300.0f, 0.0f },
     };
 
     FootSwitchSpec footSwitch;
-    footSwitch.paramId = "active";
+    footSwitch.paramId = idOf (TessaryParameter::active);
     footSwitch.x = 627;
     footSwitch.y = 824;
     footSwitch.radius = 69;
@@ -38,7 +47,7 @@ PedalDescriptor createTessaryDescriptor()
     d.footSwitches = { footSwitch };
 
     ModeSwitchSpec lever;
-    lever.paramId = "mode";
+    lever.paramId = idOf (TessaryParameter::mode);
     lever.x = 900;
     lever.y = 345;
     lever.width = 210;
@@ -54,19 +63,21 @@ PedalDescriptor createTessaryDescriptor()
 
     d.editorWidth = 640;
 
-    // The order is the host's and the engine's parameter index; the ids are stored in hosts'
-    // projects (and hashed into VST3 parameter IDs), so they must never change.
-    d.parameters = {
-        { "steps", "Steps", 2.0f, false, { "1", "2", "4", "8", "16" } },
-        { "rate", "Rate", 0.5f, false, {} },
-        { "depth", "Depth", 0.5f, false, {} },
-        { "pattern", "Pattern", 0.5f, false, {} },
-        { "mix", "Mix", 0.5f, false, {} },
-        { "mode", "Mode", 1.0f, false, { "Binary", "Analytical", "Difference" } },
-        { "active", "Active", 1.0f, true, {} },
-    };
+    for (const auto& entry : tessaryParameterTable)
+    {
+        ParameterSpec spec;
+        spec.id = entry.id;
+        spec.name = entry.name;
+        spec.defaultValue = entry.defaultValue;
+        spec.isBool = entry.isBool;
 
-    d.bypassParamId = "active";
+        if (entry.choices != nullptr)
+            spec.choices = juce::StringArray::fromTokens (entry.choices, ",", {});
+
+        d.parameters.push_back (spec);
+    }
+
+    d.bypassParamId = idOf (TessaryParameter::active);
     d.stereoOnly = false;
     d.createDSP = [] { return std::make_unique<TessaryDSP>(); };
     return d;
