@@ -1,0 +1,75 @@
+// Projects saved by earlier versions keep loading: the processor blocks in tests/data/saved-states/
+// (see support/SavedStateFixtures.h for what they are and how to add a version's).
+
+#include "framework/processor/PedalPluginProcessor.h"
+#include "support/SavedStateFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::unique_ptr<PedalPluginProcessor> freshProduct()
+{
+    std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
+    return std::unique_ptr<PedalPluginProcessor> (dynamic_cast<PedalPluginProcessor*> (plugin.release()));
+}
+
+juce::MemoryBlock stateOf (PedalPluginProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+void writeNewestVersion()
+{
+    for (const auto& setting : savedStates::settings())
+    {
+        auto processor = freshProduct();
+        const auto values = setting.values.byIndex();
+
+        for (int i = 0; i < numTessaryParameters; ++i)
+        {
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor->getParameters()[i]);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (values[static_cast<size_t> (i)]));
+        }
+
+        const auto target = savedStates::file (savedStates::versions().back(), setting, "processor");
+        target.getParentDirectory().createDirectory();
+        const auto block = stateOf (*processor);
+        ASSERT_TRUE (target.replaceWithData (block.getData(), block.getSize()));
+    }
+}
+} // namespace
+
+TEST (SavedStates, EveryKeptProcessorBlockLoadsWithAllItsValues)
+{
+    if (savedStates::writeRequested())
+        writeNewestVersion();
+
+    for (const auto& version : savedStates::versions())
+    {
+        for (const auto& setting : savedStates::settings())
+        {
+            const auto source = savedStates::file (version, setting, "processor");
+            SCOPED_TRACE ((version + " " + setting.name).toStdString());
+
+            juce::MemoryBlock saved;
+            ASSERT_TRUE (source.loadFileAsData (saved)) << source.getFullPathName();
+
+            auto processor = freshProduct();
+            processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+
+            const auto expected = setting.values.byIndex();
+            for (const auto& entry : tessaryParameterTable)
+                EXPECT_EQ (processor->getValueTreeState().getRawParameterValue (entry.id)->load(),
+                           expected[static_cast<size_t> (indexOf (entry.parameter))])
+                    << entry.id;
+
+            // What today's version writes for the same values reads back the same way; for the
+            // newest version it is the very same bytes.
+            if (version == savedStates::versions().back())
+                EXPECT_EQ (stateOf (*processor), saved);
+        }
+    }
+}
