@@ -4,10 +4,10 @@
 //
 //     xvfb-run -a build/bench/ferrolume_editor_bench [--seconds N] [--widths 640,1280]
 //
-// The editor is a window of its own on the display, painted by the framework's Linux peer as in
+// The editor is a window of its own on the display, painted by JUCE's Linux peer as in
 // a host. Frame times paint into an image the way the peer does (its transfer to the X server,
 // which does not depend on what is painted, is left out); the idle figure is everything, shown
-// next to the same figure for an empty window of the framework's.
+// next to the same figure for an empty window of JUCE's.
 
 #include "reliability/XDisplay.h"
 
@@ -28,7 +28,7 @@
 
 namespace juce
 {
-// The framework's own message pump; runDispatchLoopUntil is compiled out without modal loops.
+// JUCE's own message pump; runDispatchLoopUntil is compiled out without modal loops.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
@@ -149,7 +149,7 @@ Figures measure (PedalPluginProcessor& processor, int width, double idleSeconds)
     return figures;
 }
 
-/** The same over an empty window of the same size: what the framework's window costs by itself
+/** The same over an empty window of the same size: what JUCE's window costs by itself
     (its peer's refresh timer and the event loop), the floor under the editor's idle figure. */
 double measureEmptyWindow (int width, int height, double idleSeconds)
 {

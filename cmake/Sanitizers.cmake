@@ -38,7 +38,7 @@ if(ferrolume_instrumentation)
     endif()
 endif()
 
-# The plug-in modules are linked with --no-undefined (the framework's CMake support adds it), but an
+# The plug-in modules are linked with --no-undefined (JUCE's CMake support adds it), but an
 # instrumented module calls into the sanitizer runtime that the program loading it carries: those
 # calls are left for the loader. Run once all targets exist.
 function(ferrolume_leave_runtime_symbols_to_the_loader)

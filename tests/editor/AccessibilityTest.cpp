@@ -1,4 +1,4 @@
-// The pedal as a screen reader meets it, through the framework's accessibility interface (what
+// The pedal as a screen reader meets it, through JUCE's accessibility interface (what
 // reaches Windows UI Automation and macOS): the window's title, the knobs as sliders with their
 // parameter's name and text, the footswitch as a toggle and the lever as a choice of positions.
 
@@ -66,7 +66,7 @@ struct TessaryAccessibility : testing::Test
 
     void SetUp() override
     {
-        // The framework's timer thread starts with the first run of the message loop.
+        // JUCE's timer thread starts with the first run of the message loop.
         runMessageLoopFor (100);
     }
 };

@@ -113,7 +113,7 @@ TEST (PedalEditorLifecycle, HostAutomationReachesLedAndLeverWithinOneTimerPeriod
     const auto frame = skin.getLeverFrameBounds (0);
     const juce::Point<int> ledCentre (fx::ledX - fx::crop.x, fx::ledY - fx::crop.y);
 
-    // In a host the message loop runs all along; here the framework's timer thread starts only
+    // In a host the message loop runs all along; here JUCE's timer thread starts only
     // when the loop first runs, so let it start and follow a first change before timing anything.
     bool ticked = false;
     skin.setCachedComponentImage (new RepaintProbe (ticked));

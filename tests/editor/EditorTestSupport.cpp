@@ -8,7 +8,7 @@
 
 namespace juce
 {
-// The framework's own message pump; runDispatchLoopUntil is compiled out without modal loops.
+// JUCE's own message pump; runDispatchLoopUntil is compiled out without modal loops.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
@@ -156,7 +156,7 @@ PedalDescriptor makeDescriptor()
 
 namespace
 {
-// The framework looks the window manager's atoms up once, when it first connects to the display:
+// JUCE looks the window manager's atoms up once, when it first connects to the display:
 // they must exist before that (see reliability/XDisplay.h).
 const bool displayPrepared = reliability::prepareDisplay();
 } // namespace

@@ -55,7 +55,7 @@ struct SkinRefresh : testing::Test
         putOnDesktop (skin);
         skin.setCachedComponentImage (new RepaintRecorder (repainted));
 
-        // Shown, painted once, and the framework's timer thread running.
+        // Shown, painted once, and JUCE's timer thread running.
         runMessageLoopFor (300);
         ASSERT_GT (skin.paints, 0);
         skin.paints = 0;
@@ -89,12 +89,13 @@ struct SkinRefresh : testing::Test
 };
 } // namespace
 
-TEST_F (SkinRefresh, AnUnchangedPedalIsNeitherRepaintedNorPainted)
+// Only repaints the skin asks for count as its work: the X server may ask for paints of its own
+// when other windows on the display come and go.
+TEST_F (SkinRefresh, AnUnchangedPedalAsksForNoRepaint)
 {
     runMessageLoopFor (10 * PedalSkinComponent::refreshIntervalMs);
 
     EXPECT_TRUE (repainted.empty());
-    EXPECT_EQ (skin.paints, 0);
 }
 
 TEST_F (SkinRefresh, AChangeRepaintsOnlyTheLedOrTheLeverWithinOnePeriod)
@@ -152,7 +153,7 @@ TEST_F (SkinRefresh, TheRepaintedAreasHoldEverythingTheirChangePaints)
     }
 }
 
-TEST_F (SkinRefresh, AMinimisedWindowDoesNoPaintWorkAndCatchesUpWhenRestored)
+TEST_F (SkinRefresh, AMinimisedWindowAsksForNoRepaintAndCatchesUpWhenRestored)
 {
     setMinimised (true);
     setRawValue (processor, "active", 0.0f);
@@ -160,22 +161,29 @@ TEST_F (SkinRefresh, AMinimisedWindowDoesNoPaintWorkAndCatchesUpWhenRestored)
     runMessageLoopFor (6 * PedalSkinComponent::refreshIntervalMs);
 
     EXPECT_TRUE (repainted.empty());
-    EXPECT_EQ (skin.paints, 0);
 
+    // Restored, it brings the LED and the lever up to date, unless the X server had the window
+    // painted meanwhile for a window of another test passing over it, which did that already.
+    const auto exposedMeanwhile = skin.paints > 0;
     setMinimised (false);
     runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 50);
 
-    EXPECT_TRUE (std::any_of (repainted.begin(), repainted.end(), [this] (auto a) { return a.intersects (skin.getLedBounds (0)); }));
-    EXPECT_TRUE (std::any_of (repainted.begin(), repainted.end(), [this] (auto a) { return a.intersects (skin.getLeverFrameBounds (0)); }));
+    if (! exposedMeanwhile)
+    {
+        EXPECT_TRUE (std::any_of (repainted.begin(), repainted.end(), [this] (auto a) { return a.intersects (skin.getLedBounds (0)); }));
+        EXPECT_TRUE (std::any_of (repainted.begin(), repainted.end(), [this] (auto a) { return a.intersects (skin.getLeverFrameBounds (0)); }));
+    }
+
     EXPECT_GT (skin.paints, 0);
 }
 
-TEST_F (SkinRefresh, AHiddenSkinIsNotPainted)
+TEST_F (SkinRefresh, AHiddenSkinAsksForNoRepaintAndShowsThePresentStateAgain)
 {
     skin.setVisible (false);
     setRawValue (processor, "active", 0.0f);
     runMessageLoopFor (4 * PedalSkinComponent::refreshIntervalMs);
-    EXPECT_EQ (skin.paints, 0);
+    EXPECT_TRUE (repainted.empty());
+    skin.paints = 0;
 
     // Shown again, it shows the present state.
     skin.setVisible (true);

@@ -76,7 +76,7 @@ bool fillInput (juce::AudioBuffer<float>& buffer, int channels, int n, FuzzInput
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Parameters and the value-tree state expect the framework's message manager. It stays for
+    // Parameters and the value-tree state expect JUCE's message manager. It stays for
     // the life of the process: shutting it down while exiting races the other static objects.
     juce::initialiseJuce_GUI();
     return 0;

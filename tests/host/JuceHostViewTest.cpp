@@ -1,4 +1,4 @@
-// A second, independent host view of the built Ferrolume.vst3: the framework's own VST3 hosting.
+// A second, independent host view of the built Ferrolume.vst3: JUCE's own VST3 hosting.
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "host/ProductBundle.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-// The built Ferrolume.vst3 through the framework's own VST3 hosting, as a host scans and opens it.
+// The built Ferrolume.vst3 through JUCE's own VST3 hosting, as a host scans and opens it.
 // FERROLUME_VST3_MODULE_DIR names the folder of the module inside the bundle.
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -1,4 +1,4 @@
-// The built Ferrolume.vst3 under the framework's own VST3 hosting, as a JUCE-based host drives it:
+// The built Ferrolume.vst3 under JUCE's own VST3 hosting, as a JUCE-based host drives it:
 // every sample rate, block sizes from 0 to 8192 changing from block to block, prepare and release
 // between blocks, mono and stereo layouts, parameter changes, the host bypass, state saved and
 // restored, and the editor opened and closed while another thread processes audio.
@@ -16,7 +16,7 @@
 
 namespace juce
 {
-// The framework's own message pump; runDispatchLoopUntil is compiled out without modal loops.
+// JUCE's own message pump; runDispatchLoopUntil is compiled out without modal loops.
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 

@@ -47,15 +47,15 @@ const CounterCase counterCases[] = {
     { "malloc", [] { std::free (escape (std::malloc (16))); }, 1, 0, 0, 0 },
     { "calloc and realloc", [] { std::free (escape (std::realloc (escape (std::calloc (4, 4)), 64))); }, 2, 0, 0, 0 },
     { "aligned_alloc", [] { std::free (escape (std::aligned_alloc (64, 128))); }, 1, 0, 0, 0 },
-    { "framework heap block", [] { juce::HeapBlock<float> block (32); escape (block.get()); }, 1, 0, 0, 0 },
-    { "framework audio buffer", [] { juce::AudioBuffer<float> buffer (2, 64); }, 1, 0, 0, 0 },
+    { "JUCE heap block", [] { juce::HeapBlock<float> block (32); escape (block.get()); }, 1, 0, 0, 0 },
+    { "JUCE audio buffer", [] { juce::AudioBuffer<float> buffer (2, 64); }, 1, 0, 0, 0 },
     { "std::mutex", [] { std::mutex m; m.lock(); m.unlock(); }, 0, 0, 1, 0 },
     { "std::mutex try_lock", [] { std::mutex m; if (m.try_lock()) m.unlock(); }, 0, 0, 1, 0 },
     { "std::shared_mutex shared", [] { std::shared_mutex m; m.lock_shared(); m.unlock_shared(); }, 0, 0, 1, 0 },
-    { "framework critical section", [] { juce::CriticalSection cs; const juce::ScopedLock lock (cs); }, 0, 0, 1, 0 },
+    { "JUCE critical section", [] { juce::CriticalSection cs; const juce::ScopedLock lock (cs); }, 0, 0, 1, 0 },
     // A spin lock is an atomic flag, not a call the counters can see, and uncontended it does not
     // yield either: the one blind spot, shown rather than hidden.
-    { "framework spin lock", [] { juce::SpinLock lock; const juce::SpinLock::ScopedLockType held (lock); }, 0, 0, 0, 0 },
+    { "JUCE spin lock", [] { juce::SpinLock lock; const juce::SpinLock::ScopedLockType held (lock); }, 0, 0, 0, 0 },
     { "condition variable wait", [] {
           std::mutex m;
           std::condition_variable cv;

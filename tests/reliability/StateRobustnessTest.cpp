@@ -25,7 +25,7 @@ void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
     processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
 }
 
-/** The framework's envelope around XML text, as the processor writes it. */
+/** JUCE's envelope around XML text, as the processor writes it. */
 juce::MemoryBlock envelope (const juce::String& xml)
 {
     juce::MemoryBlock block;
@@ -169,7 +169,7 @@ TEST (StateRobustness, TruncatedAndCorruptedBlocksLeaveLegalValues)
     }
 }
 
-// The framework's number reader counts an exponent's digits in an int: past nine digits it would
+// JUCE's number reader counts an exponent's digits in an int: past nine digits it would
 // read a wrapped exponent (0.5e4294967296 as 0.5). Exponents of any length read as the number they
 // mean, and the usual ones, leading zeros and all, as before.
 TEST (StateRobustness, LongExponentsReadAsTheNumberTheyMean)
@@ -217,7 +217,7 @@ TEST (StateRobustness, ValuesThatAreNotNumbersFromTheHostSaveAsZero)
     EXPECT_EQ (save (processor), saved);
 }
 
-// Text the framework's XML reader cannot take is no state the processor wrote. It is ignored, and
+// Text JUCE's XML reader cannot take is no state the processor wrote. It is ignored, and
 // it is not parsed at all: the reader would run past the end of malformed UTF-8 (AddressSanitizer
 // builds see that read), write overlong forms back malformed, and loop for ever on a processing
 // instruction followed by text inside an element.

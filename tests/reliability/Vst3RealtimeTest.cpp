@@ -1,6 +1,6 @@
 // What one call of the module's IAudioProcessor::process does on the audio thread, block kind by
 // block kind: the adapter's own work around the processor's processBlock, which on its own neither
-// allocates, nor locks, nor waits (see RealtimeSafetyTest). Measured, the adapter (the framework's
+// allocates, nor locks, nor waits (see RealtimeSafetyTest). Measured, the adapter (JUCE's
 // VST3 client, JUCE 7.0.5):
 //  - never waits;
 //  - allocates once for every block that reaches the audio path, empty blocks included: it copies

@@ -485,12 +485,12 @@ namespace
 struct ForgedBlock
 {
     const char* name;
-    std::vector<unsigned char> bytes;   // the private block: a value tree in the framework's binary form
+    std::vector<unsigned char> bytes;   // the private block: a value tree in JUCE's binary form
 };
 
 void PrintTo (const ForgedBlock& b, std::ostream* os) { *os << b.name; }
 
-// Counts and sizes in the framework's compressed form: a length byte, then little-endian bytes.
+// Counts and sizes in JUCE's compressed form: a length byte, then little-endian bytes.
 const std::vector<unsigned char> hugeCount { 0x04, 0xff, 0xff, 0xff, 0x7f };
 
 std::vector<unsigned char> join (std::initializer_list<std::vector<unsigned char>> parts)
@@ -526,7 +526,7 @@ protected:
 } // namespace
 
 // The private block itself damaged: counts and sizes far beyond the bytes present, nesting without
-// end. The framework's reader would loop through the counts or allocate for them; the state is
+// end. JUCE's reader would loop through the counts or allocate for them; the state is
 // refused instead, and the instance keeps its settings.
 TEST_P (Vst3ForgedPrivateBlock, IsRefused)
 {

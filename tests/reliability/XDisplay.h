@@ -1,7 +1,7 @@
 #pragma once
 
 // The X display the editor tests draw on. A bare virtual X server (xvfb-run) has no window manager,
-// so atoms such as WM_PROTOCOLS may not exist yet; the framework looks them up without creating
+// so atoms such as WM_PROTOCOLS may not exist yet; JUCE looks them up without creating
 // them and then sets window properties with them, which a plug-in, having no X error handler of
 // its own, does not survive. prepareDisplay creates them on a connection kept open for the life of
 // the process (the server forgets atoms when its last client leaves). Call it before anything

@@ -3,7 +3,7 @@
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer: everything built, the whole test suite run
 #      (the fuzz targets' corpora are replayed as part of it);
 #   2. ThreadSanitizer: the thread stress test (message thread against audio thread) built and run,
-#      with the races inside the framework and system libraries that tsan.supp names suppressed.
+#      with the races inside JUCE and the system libraries that tsan.supp names suppressed.
 # Any finding fails the run. Usage: run-sanitizers.sh [asan-folder] [tsan-folder] [jobs]
 set -euo pipefail
 cd "$(dirname "$0")/../.."

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-// Parameters, value trees and timers expect the framework's message thread to exist.
+// Parameters, value trees and timers expect JUCE's message thread to exist.
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);

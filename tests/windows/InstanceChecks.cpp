@@ -156,7 +156,7 @@ void checkState (const WindowsModule& module, const ReferenceData& reference)
         saved = hosted.instance->saveState();
     }
 
-    // The processor's block: the framework's envelope (magic "VC2!", then the size of the XML text).
+    // The processor's block: JUCE's envelope (magic "VC2!", then the size of the XML text).
     const std::string bytes (saved.begin(), saved.end());
     if (! checks::expect (bytes.size() > 8 && bytes.compare (0, 4, "VC2!") == 0, "the state starts with the processor's envelope"))
         return;

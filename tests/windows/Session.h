@@ -20,7 +20,7 @@ constexpr int numBlocks = 64;
 /** The blocks whose output is kept: the first, those around every change, and the last. */
 const std::vector<int>& recordedBlocks();
 
-/** The VST3 parameter ID of a parameter: the framework's hash of its id text. */
+/** The VST3 parameter ID of a parameter: JUCE's hash of its id text. */
 Steinberg::Vst::ParamID parameterId (const char* id);
 
 /** The ID of the bypass parameter that the plug-in client adds ("byps"). */

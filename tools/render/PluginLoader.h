@@ -3,7 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** Ferrolume as a host holds it: either the processor built into this program, or a VST3 bundle
-    loaded through the framework's VST3 hosting. Returns null and sets @p problem on failure. */
+    loaded through JUCE's VST3 hosting. Returns null and sets @p problem on failure. */
 std::unique_ptr<juce::AudioProcessor> loadFerrolume (bool internal, const juce::File& bundle,
                                                      double sampleRate, int blockSize, juce::String& problem);
 

@@ -2,7 +2,7 @@
 //
 //     ferrolume-snapshot [--set id=value ...] [--width N] OUTPUT.png
 //
-// The framework's windowing needs an X display; on a machine without one, run it under
+// JUCE's windowing needs an X display; on a machine without one, run it under
 // xvfb-run. The pictures in docs/ are made from the top of the source tree with:
 //
 //     xvfb-run -a build/tools/snapshot/ferrolume-snapshot docs/editor-on-640.png

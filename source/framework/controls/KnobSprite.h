@@ -4,7 +4,7 @@
 
 /** A rotary knob drawn from its own photograph: the square of the skin around the knob, turned
     to the slider's position and clipped to a circle. Mouse handling, the value bubble and the
-    value range are the framework slider's. */
+    value range are those of JUCE's slider. */
 class KnobSprite : public juce::Slider
 {
 public:
