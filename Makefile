@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps configure bench bench-editor assets install-plugins clean
+.PHONY: run test build deps configure bench bench-editor assets install-plugins clean format check-format
 
 ARTEFACTS = $(BUILD_DIR)/Ferrolume_artefacts/$(BUILD_TYPE)
 VST3_DIR ?= $(HOME)/.vst3
@@ -39,6 +39,19 @@ XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 
 test: build
 	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure --parallel $(JOBS)
+	@$(MAKE) --no-print-directory check-format
+
+# Our C++ in the code base's style (.clang-format): `make format` rewrites it, `make check-format`
+# (run by `make test`) fails on any file that is not formatted.
+FORMATTED = $(shell git ls-files 'source/*.cpp' 'source/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h')
+
+format:
+	@tools/install-deps.sh clang-format
+	clang-format -i $(FORMATTED)
+
+check-format:
+	@tools/install-deps.sh clang-format
+	@clang-format --dry-run --Werror $(FORMATTED) && echo "Formatting: every file follows .clang-format"
 
 # The engine's figures (shipped form and plain form side by side), then Ferrolume next to peer
 # plug-ins (Debian's calf-plugins), with a chart in out/bench/, then what an open editor costs.

@@ -95,14 +95,13 @@ Figures measure (PedalPluginProcessor& processor, int width, double idleSeconds)
     editor->setBoundsConstrained (editor->getBounds().withWidth (width));
     editor->addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
     editor->setVisible (true);
-    runMessageLoopFor (0.5);   // mapped, exposed and painted once
+    runMessageLoopFor (0.5); // mapped, exposed and painted once
 
     Figures figures;
     figures.width = editor->getWidth();
     figures.height = editor->getHeight();
 
-    const auto paintWholeFrame = [&editor]
-    {
+    const auto paintWholeFrame = [&editor] {
         juce::Image frame (juce::Image::RGB, editor->getWidth(), editor->getHeight(), false);
         juce::Graphics g (frame);
         editor->paintEntireComponent (g, true);
@@ -117,7 +116,8 @@ Figures measure (PedalPluginProcessor& processor, int width, double idleSeconds)
         [&] { editor->setBoundsConstrained (size); paintWholeFrame(); });
     drainMessages();
 
-    figures.fullFrameMs = medianMilliseconds (15, [] {}, paintWholeFrame);
+    figures.fullFrameMs = medianMilliseconds (
+        15, [] {}, paintWholeFrame);
 
     // One tick of the skin's refresh timer, and whatever it leaves for the window to paint.
     auto* skin = editor->getChildComponent (0);

@@ -21,7 +21,7 @@ using Scenario = TessarySettings;
 using P = TessaryParameter;
 
 const Scenario defaults;
-const Scenario worstCase = Scenario().with ({ { P::steps, 4.0f }, { P::rate, 1.0f }, { P::depth, 1.0f }, { P::mode, 2.0f } });   // "Difference", 16 steps
+const Scenario worstCase = Scenario().with ({ { P::steps, 4.0f }, { P::rate, 1.0f }, { P::depth, 1.0f }, { P::mode, 2.0f } }); // "Difference", 16 steps
 const Scenario oneStep = Scenario().with (P::steps, 0.0f);
 const Scenario binary = Scenario().with (P::mode, 0.0f);
 
@@ -71,9 +71,9 @@ void plain (benchmark::State& state, Scenario scenario, int blockSize)
     runEngine<PlainTessaryDSP> (state, scenario, blockSize);
 }
 
-#define ENGINE_SCENARIO(name, scenario, blockSize)                                  \
-    BENCHMARK_CAPTURE (optimised, name, scenario, blockSize)->MinTime (1.0);       \
-    BENCHMARK_CAPTURE (plain, name, scenario, blockSize)->MinTime (1.0);
+#define ENGINE_SCENARIO(name, scenario, blockSize)                        \
+ BENCHMARK_CAPTURE (optimised, name, scenario, blockSize)->MinTime (1.0); \
+ BENCHMARK_CAPTURE (plain, name, scenario, blockSize)->MinTime (1.0);
 
 ENGINE_SCENARIO (defaults_512, defaults, 512)
 ENGINE_SCENARIO (worst_difference16_512, worstCase, 512)

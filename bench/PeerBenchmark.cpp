@@ -29,7 +29,7 @@ struct Contender
 {
     juce::String name;
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> chain;
-    double cpuPerSecond = 0.0;   // seconds of CPU per second of audio (median)
+    double cpuPerSecond = 0.0; // seconds of CPU per second of audio (median)
 };
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& identifier, juce::String& problem)
@@ -183,7 +183,7 @@ int main (int argc, char* argv[])
         for (int i = 0; i < input.getNumSamples(); ++i)
             input.setSample (c, i, 0.3f * (2.0f * random.nextFloat() - 1.0f));
 
-    const juce::ScopedNoDenormals noDenormals;   // as a host's audio thread runs
+    const juce::ScopedNoDenormals noDenormals; // as a host's audio thread runs
     for (auto& contender : contenders)
     {
         if (! prepare (contender))
@@ -192,7 +192,7 @@ int main (int argc, char* argv[])
             contender.cpuPerSecond = 0.0;
             continue;
         }
-        timeOneRun (contender, input);   // warm up
+        timeOneRun (contender, input); // warm up
         std::vector<double> timings;
         for (int run = 0; run < runs; ++run)
             timings.push_back (timeOneRun (contender, input) / seconds);

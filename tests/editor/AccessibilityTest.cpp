@@ -17,8 +17,16 @@ struct RepaintRecorder : juce::CachedComponentImage
     explicit RepaintRecorder (std::vector<juce::Rectangle<int>>& areasToFill) : areas (areasToFill) {}
 
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { areas.push_back ({ 0, 0, 1 << 20, 1 << 20 }); return true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+    bool invalidateAll() override
+    {
+        areas.push_back ({ 0, 0, 1 << 20, 1 << 20 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
     void releaseResources() override {}
 
     std::vector<juce::Rectangle<int>>& areas;
@@ -50,7 +58,7 @@ struct TessaryAccessibility : testing::Test
     {
         std::vector<juce::Rectangle<int>> areas;
         skin.setCachedComponentImage (new RepaintRecorder (areas));
-        areas.clear();   // installing it asks for a repaint of its own
+        areas.clear(); // installing it asks for a repaint of its own
         runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 20);
         skin.setCachedComponentImage (nullptr);
 
@@ -79,9 +87,13 @@ TEST_F (TessaryAccessibility, WindowIsTitledWithThePedalsName)
 
 TEST_F (TessaryAccessibility, KnobsAreSlidersNamedAndVoicedByTheirParameters)
 {
-    struct Case { const char* id; const char* title; float raw; };
-    const Case cases[] = { { "steps", "Steps", 4.0f }, { "rate", "Rate", 0.25f }, { "depth", "Depth", 0.75f },
-                           { "pattern", "Pattern", 0.125f }, { "mix", "Mix", 1.0f } };
+    struct Case
+    {
+        const char* id;
+        const char* title;
+        float raw;
+    };
+    const Case cases[] = { { "steps", "Steps", 4.0f }, { "rate", "Rate", 0.25f }, { "depth", "Depth", 0.75f }, { "pattern", "Pattern", 0.125f }, { "mix", "Mix", 1.0f } };
     ASSERT_EQ (knobs.size(), std::size (cases));
 
     for (size_t i = 0; i < knobs.size(); ++i)
@@ -124,12 +136,12 @@ TEST_F (TessaryAccessibility, FootSwitchIsAToggleThatFlipsActiveAsAClickDoes)
 
     EXPECT_EQ (getRawValue (processor, "active"), 0.0f);
     EXPECT_FALSE (handler.getCurrentState().isChecked());
-    EXPECT_EQ (log.events, (Events { "value 0.000" }));   // a click's single change, no gesture
+    EXPECT_EQ (log.events, (Events { "value 0.000" })); // a click's single change, no gesture
 
     // The LED follows within one refresh period.
     const auto led = skin.getLedBounds (0);
     EXPECT_TRUE (touches (areasRepaintedWithinOnePeriod(), led));
-    EXPECT_EQ (render (skin).getPixelAt (319, 411), juce::Colour (0xff3a2206));   // the unlit lens
+    EXPECT_EQ (render (skin).getPixelAt (319, 411), juce::Colour (0xff3a2206)); // the unlit lens
 
     ASSERT_TRUE (handler.getActions().invoke (juce::AccessibilityActionType::press));
     EXPECT_EQ (getRawValue (processor, "active"), 1.0f);

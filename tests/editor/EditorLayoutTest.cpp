@@ -43,8 +43,7 @@ TEST_F (TessaryEditor, OpensAt640By666WithItsControlsOnTheSkin)
     EXPECT_EQ (skin.getBounds(), editor.getLocalBounds());
 
     EXPECT_EQ (boundsOf (controlsOfType<KnobSprite> (skin)),
-               (std::vector<Rect> { { 60, 80, 65, 65 }, { 173, 80, 65, 65 }, { 288, 80, 65, 65 },
-                                    { 402, 80, 65, 65 }, { 517, 80, 65, 65 } }));
+               (std::vector<Rect> { { 60, 80, 65, 65 }, { 173, 80, 65, 65 }, { 288, 80, 65, 65 }, { 402, 80, 65, 65 }, { 517, 80, 65, 65 } }));
     EXPECT_EQ (boundsOf (controlsOfType<FootSwitchArea> (skin)), (std::vector<Rect> { { 280, 422, 79, 79 } }));
     EXPECT_EQ (boundsOf (controlsOfType<ModeSwitchArea> (skin)), (std::vector<Rect> { { 476, 187, 121, 66 } }));
     EXPECT_EQ (skin.getLeverFrameBounds (0), Rect (476, 184, 57, 69));
@@ -89,9 +88,18 @@ TEST_F (TessaryEditor, KeepsTheCropsAspectRatioWithinItsLimits)
 
     // Requests as a host or the corner grip makes them: some stretch one edge, some both.
     const Rect requests[] = {
-        { 0, 0, 900, 666 },   { 0, 0, 640, 1000 },  { 0, 0, 1000, 500 }, { 0, 0, 100, 666 },
-        { 0, 0, 5000, 666 },  { 0, 0, 640, 20 },    { 0, 0, 300, 300 },  { 0, 0, 3000, 3000 },
-        { 0, 0, 429, 446 },   { 0, 0, 1280, 1332 }, { 0, 0, 777, 801 },  { 0, 0, 641, 667 },
+        { 0, 0, 900, 666 },
+        { 0, 0, 640, 1000 },
+        { 0, 0, 1000, 500 },
+        { 0, 0, 100, 666 },
+        { 0, 0, 5000, 666 },
+        { 0, 0, 640, 20 },
+        { 0, 0, 300, 300 },
+        { 0, 0, 3000, 3000 },
+        { 0, 0, 429, 446 },
+        { 0, 0, 1280, 1332 },
+        { 0, 0, 777, 801 },
+        { 0, 0, 641, 667 },
     };
 
     for (const auto& request : requests)
@@ -122,7 +130,13 @@ TEST_F (TessaryEditor, ShowsTheResizeGripAboveTheSkin)
 
 TEST (PedalPluginEditorSize, DerivesLimitsFromTheEditorWidthAndTheCrop)
 {
-    struct Case { int editorWidth; SkinRectangle crop; Rect first; int minW, minH, maxW, maxH; };
+    struct Case
+    {
+        int editorWidth;
+        SkinRectangle crop;
+        Rect first;
+        int minW, minH, maxW, maxH;
+    };
     const Case cases[] = {
         // The minimum height follows the already rounded minimum width.
         { 640, { 70, 20, 1115, 1160 }, { 0, 0, 640, 666 }, 429, 446, 1280, 1332 },

@@ -14,8 +14,16 @@ struct RepaintProbe : juce::CachedComponentImage
     explicit RepaintProbe (bool& flagToSet) : flag (flagToSet) {}
 
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { flag = true; return true; }
-    bool invalidate (const juce::Rectangle<int>&) override { flag = true; return true; }
+    bool invalidateAll() override
+    {
+        flag = true;
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>&) override
+    {
+        flag = true;
+        return true;
+    }
     void releaseResources() override {}
 
     bool& flag;
@@ -104,7 +112,11 @@ TEST (PedalEditorLifecycle, RepaintsEvery50Milliseconds)
 
 TEST (PedalEditorLifecycle, HostAutomationReachesLedAndLeverWithinOneTimerPeriod)
 {
-    struct Case { const char* id; float raw; };
+    struct Case
+    {
+        const char* id;
+        float raw;
+    };
     const Case cases[] = { { "mode", 2.0f }, { "active", 0.0f }, { "mode", 0.0f }, { "active", 1.0f } };
 
     PedalPluginProcessor processor (fx::makeDescriptor());
@@ -128,7 +140,7 @@ TEST (PedalEditorLifecycle, HostAutomationReachesLedAndLeverWithinOneTimerPeriod
     {
         bool repainted = false;
         skin.setCachedComponentImage (new RepaintProbe (repainted));
-        repainted = false;   // installing the probe asks for a repaint of its own
+        repainted = false; // installing the probe asks for a repaint of its own
 
         // The host thread's automation arrives as a plain value change: no control is involved.
         setRawValue (processor, c.id, c.raw);
@@ -141,7 +153,8 @@ TEST (PedalEditorLifecycle, HostAutomationReachesLedAndLeverWithinOneTimerPeriod
         const auto mode = juce::roundToInt (getRawValue (processor, "mode"));
         EXPECT_EQ (picture.getPixelAt (frame.getCentreX(), frame.getCentreY()), juce::Colour (fx::frameColours[mode])) << c.id;
         EXPECT_EQ (picture.getPixelAt (ledCentre.x, ledCentre.y) == juce::Colour (fx::ledLensColour),
-                   getRawValue (processor, "active") < 0.5f) << c.id;
+                   getRawValue (processor, "active") < 0.5f)
+            << c.id;
     }
 }
 

@@ -32,11 +32,9 @@ struct PictureCase
     std::vector<Setting> settings;
 };
 
-const std::vector<Setting> onBinary {};   // the defaults
-const std::vector<Setting> offAnalytical { { "active", 0.0f }, { "mode", 1.0f }, { "steps", 4.0f }, { "rate", 0.13f },
-                                           { "depth", 0.87f }, { "pattern", 0.61f }, { "mix", 0.3f } };
-const std::vector<Setting> onDifference { { "active", 1.0f }, { "mode", 2.0f }, { "steps", 0.0f }, { "rate", 1.0f },
-                                          { "depth", 0.0f }, { "pattern", 0.333f }, { "mix", 1.0f } };
+const std::vector<Setting> onBinary {}; // the defaults
+const std::vector<Setting> offAnalytical { { "active", 0.0f }, { "mode", 1.0f }, { "steps", 4.0f }, { "rate", 0.13f }, { "depth", 0.87f }, { "pattern", 0.61f }, { "mix", 0.3f } };
+const std::vector<Setting> onDifference { { "active", 1.0f }, { "mode", 2.0f }, { "steps", 0.0f }, { "rate", 1.0f }, { "depth", 0.0f }, { "pattern", 0.333f }, { "mix", 1.0f } };
 
 std::vector<PictureCase> pictureCases()
 {
@@ -141,8 +139,6 @@ TEST_P (EditorPictures, MatchTheCommittedPictureExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P (Tessary, EditorPictures, ::testing::ValuesIn (pictureCases()),
-                          [] (const ::testing::TestParamInfo<PictureCase>& parameter)
-                          {
-                              return fileName (parameter.param).upToLastOccurrenceOf (".", false, false)
-                                  .replaceCharacters ("-@", "__").toStdString();
+                          [] (const ::testing::TestParamInfo<PictureCase>& parameter) {
+                              return fileName (parameter.param).upToLastOccurrenceOf (".", false, false).replaceCharacters ("-@", "__").toStdString();
                           });

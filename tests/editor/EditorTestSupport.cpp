@@ -38,9 +38,7 @@ juce::Image drawSkin()
     // A busy background: any misplaced copy of it shows.
     for (int y = 0; y < skinHeight; ++y)
         for (int x = 0; x < skinWidth; ++x)
-            skin.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> ((x * 5) % 256),
-                                                 static_cast<juce::uint8> ((y * 7) % 256),
-                                                 static_cast<juce::uint8> (((x + y) * 3) % 256)));
+            skin.setPixelAt (x, y, juce::Colour (static_cast<juce::uint8> ((x * 5) % 256), static_cast<juce::uint8> ((y * 7) % 256), static_cast<juce::uint8> (((x + y) * 3) % 256)));
 
     paintKnobPicture (skin, stepsX, stepsY);
     paintKnobPicture (skin, rateX, rateY);
@@ -75,8 +73,7 @@ const juce::MemoryBlock& skinPng()
 
 const juce::MemoryBlock& leverPng()
 {
-    static const juce::MemoryBlock data = []
-    {
+    static const juce::MemoryBlock data = [] {
         juce::Image sprite (juce::Image::ARGB, frameWidth, 3 * frameHeight, true);
         juce::Graphics g (sprite);
 

@@ -17,11 +17,11 @@ namespace skinFixture
 constexpr int skinWidth = 360, skinHeight = 280;
 constexpr SkinRectangle crop { 20, 10, 320, 260 };
 constexpr int knobRadius = 30;
-constexpr int stepsX = 80, stepsY = 60;      // knob 0, "steps": 96 degrees, offset 7
-constexpr int rateX = 160, rateY = 60;       // knob 1, "rate": 300 degrees, offset 0
+constexpr int stepsX = 80, stepsY = 60; // knob 0, "steps": 96 degrees, offset 7
+constexpr int rateX = 160, rateY = 60;  // knob 1, "rate": 300 degrees, offset 0
 constexpr int footX = 180, footY = 230, footRadius = 25;
 constexpr int ledX = 180, ledY = 170, ledRadius = 40, ledLensRadius = 20;
-constexpr int litLedRadius = 38;             // the bright disc the skin shows under the LED
+constexpr int litLedRadius = 38; // the bright disc the skin shows under the LED
 constexpr juce::uint32 ledGlowColour = 0xff2a1a0a;
 constexpr juce::uint32 ledLensColour = 0xff3a2206;
 constexpr juce::uint32 litLedColour = 0xfff0d060;
@@ -39,9 +39,9 @@ juce::Colour knobPictureColour (float u, float v);
 /** PNG files in static storage: the image cache keys decoded images by their address. */
 const juce::MemoryBlock& skinPng();
 const juce::MemoryBlock& leverPng();
-const juce::MemoryBlock& notAPicture();        // bytes of no image format
-const juce::MemoryBlock& corruptPng();         // a PNG signature followed by nonsense
-const juce::MemoryBlock& truncatedPng();       // the first half of the skin's PNG
+const juce::MemoryBlock& notAPicture();  // bytes of no image format
+const juce::MemoryBlock& corruptPng();   // a PNG signature followed by nonsense
+const juce::MemoryBlock& truncatedPng(); // the first half of the skin's PNG
 
 /** The seven-parameter test pedal with this skin, two knobs, a footswitch and a lever. */
 PedalDescriptor makeDescriptor();

@@ -12,8 +12,7 @@ struct CachedPicture : juce::Component
 {
     void paint (juce::Graphics& g) override
     {
-        const auto painter = [this] (juce::Graphics& pictureGraphics)
-        {
+        const auto painter = [this] (juce::Graphics& pictureGraphics) {
             ++paints;
             pictureGraphics.fillAll (juce::Colours::darkblue);
             pictureGraphics.setColour (juce::Colours::orange);
@@ -69,13 +68,21 @@ TEST (PixelCache, PaintsOncePerSizeAndScaleAndCopiesTheSamePixels)
     CachedPicture picture;
     picture.setSize (40, 30);
 
-    struct Step { int width; float scale; int paintsAfter; };
+    struct Step
+    {
+        int width;
+        float scale;
+        int paintsAfter;
+    };
     const Step steps[] = {
-        { 40, 1.0f, 1 }, { 40, 1.0f, 1 },   // the second paint is a copy
-        { 40, 2.0f, 2 }, { 40, 2.0f, 2 },   // a new display scale paints at the new pixel size
+        { 40, 1.0f, 1 }, { 40, 1.0f, 1 }, // the second paint is a copy
+        { 40, 2.0f, 2 },
+        { 40, 2.0f, 2 }, // a new display scale paints at the new pixel size
         { 40, 1.0f, 3 },
-        { 52, 1.0f, 4 }, { 52, 1.0f, 4 },   // resized
-        { 52, 1.5f, 5 }, { 52, 1.5f, 5 },   // 78 x 45 physical pixels: whole, so cached too
+        { 52, 1.0f, 4 },
+        { 52, 1.0f, 4 }, // resized
+        { 52, 1.5f, 5 },
+        { 52, 1.5f, 5 }, // 78 x 45 physical pixels: whole, so cached too
     };
 
     for (const auto& step : steps)
@@ -95,7 +102,13 @@ TEST (PixelCache, PaintsDirectlyWhereACopyWouldFallBetweenPixels)
     CachedPicture picture;
     parent.addAndMakeVisible (picture);
 
-    struct Case { const char* what; juce::Rectangle<int> bounds; float scale; bool cached; };
+    struct Case
+    {
+        const char* what;
+        juce::Rectangle<int> bounds;
+        float scale;
+        bool cached;
+    };
     const Case cases[] = {
         { "on whole pixels", { 2, 4, 40, 30 }, 1.5f, true },
         { "an odd width at 1.5", { 2, 4, 41, 30 }, 1.5f, false },
@@ -111,7 +124,6 @@ TEST (PixelCache, PaintsDirectlyWhereACopyWouldFallBetweenPixels)
         parent.createComponentSnapshot (parent.getLocalBounds(), true, c.scale);
         EXPECT_EQ (picture.paints, c.cached ? 1 : 2) << c.what;
     }
-
 }
 
 TEST (PixelCache, FollowsAZoomedWindowButNotATurnedOne)
@@ -125,7 +137,12 @@ TEST (PixelCache, FollowsAZoomedWindowButNotATurnedOne)
     editor.addAndMakeVisible (picture);
     picture.setBounds (3, 5, 41, 31);
 
-    struct Case { const char* what; juce::AffineTransform transform; bool cached; };
+    struct Case
+    {
+        const char* what;
+        juce::AffineTransform transform;
+        bool cached;
+    };
     const Case cases[] = {
         { "zoomed by 2", juce::AffineTransform::scale (2.0f), true },
         { "zoomed by 1.5 to an odd position", juce::AffineTransform::scale (1.5f), false },

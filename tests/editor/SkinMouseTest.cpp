@@ -45,7 +45,12 @@ TEST_F (TessaryControls, FootSwitchClickTogglesActiveWithoutAGesture)
 TEST_F (TessaryControls, FootSwitchCountsAReleaseAnywhereInsideItsSquare)
 {
     // The area is 79 x 79 at width 640; its corners lie outside the round switch in the picture.
-    struct Case { const char* what; juce::Point<float> down, up; bool toggles; };
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> down, up;
+        bool toggles;
+    };
     const Case cases[] = {
         { "centre", { 39.5f, 39.5f }, { 39.5f, 39.5f }, true },
         { "top-left corner", { 0.0f, 0.0f }, { 0.0f, 0.0f }, true },
@@ -85,7 +90,10 @@ TEST_F (TessaryControls, FootSwitchAnswersEveryButtonAndIgnoresModifiers)
 
 TEST (FootSwitchToggle, GoesOffOnlyFromAboveHalfWay)
 {
-    struct Case { float from, to; };
+    struct Case
+    {
+        float from, to;
+    };
     const Case cases[] = { { 1.0f, 0.0f }, { 0.0f, 1.0f }, { 0.5f, 1.0f }, { 0.501f, 0.0f }, { 0.499f, 1.0f } };
 
     for (const auto& c : cases)
@@ -108,11 +116,22 @@ TEST (FootSwitchToggle, GoesOffOnlyFromAboveHalfWay)
 TEST_F (TessaryControls, LeverChoosesByThirdsWhereverTheClickFallsAcross)
 {
     // At width 640 the click area is 121 x 66: thirds of 22 rows, decided by the unrounded position.
-    struct Case { float y; const char* choice; };
+    struct Case
+    {
+        float y;
+        const char* choice;
+    };
     const Case cases[] = {
-        { 0.0f, "Binary" },      { 11.0f, "Binary" },     { 21.6f, "Binary" },
-        { 22.0f, "Analytical" }, { 33.0f, "Analytical" }, { 43.9f, "Analytical" },
-        { 44.0f, "Difference" }, { 55.0f, "Difference" }, { 65.0f, "Difference" }, { 65.4f, "Difference" },
+        { 0.0f, "Binary" },
+        { 11.0f, "Binary" },
+        { 21.6f, "Binary" },
+        { 22.0f, "Analytical" },
+        { 33.0f, "Analytical" },
+        { 43.9f, "Analytical" },
+        { 44.0f, "Difference" },
+        { 55.0f, "Difference" },
+        { 65.0f, "Difference" },
+        { 65.4f, "Difference" },
     };
     const float xs[] = { 0.0f, 30.0f, 60.5f, 100.0f, 120.0f };
 
@@ -134,7 +153,7 @@ TEST_F (TessaryControls, LeverClickIsAlwaysOneWholeGesture)
 {
     ParameterEventLog log (parameter ("mode"));
 
-    click (lever, { 60.0f, 33.0f });   // the position it already has
+    click (lever, { 60.0f, 33.0f }); // the position it already has
     click (lever, { 60.0f, 60.0f });
     click (lever, { 60.0f, 5.0f }, juce::ModifierKeys::rightButtonModifier);
 
@@ -199,10 +218,19 @@ TEST_F (TessaryControls, StepsKnobRestsOnlyOnItsFivePositions)
 
 TEST_F (TessaryControls, DoubleClickOrAltClickReturnsAKnobToItsDefault)
 {
-    struct Case { size_t knob; const char* id; float away; float home; bool altClick; };
+    struct Case
+    {
+        size_t knob;
+        const char* id;
+        float away;
+        float home;
+        bool altClick;
+    };
     const Case cases[] = {
-        { 0, "steps", 4.0f, 2.0f, false }, { 0, "steps", 0.0f, 2.0f, true },
-        { 1, "rate", 0.9f, 0.5f, false },  { 4, "mix", 0.1f, 0.5f, true },
+        { 0, "steps", 4.0f, 2.0f, false },
+        { 0, "steps", 0.0f, 2.0f, true },
+        { 1, "rate", 0.9f, 0.5f, false },
+        { 4, "mix", 0.1f, 0.5f, true },
     };
 
     for (const auto& c : cases)

@@ -15,8 +15,8 @@ juce::Colour skinUnder (int componentX, int componentY)
     return fx::skinImage().getPixelAt (componentX + fx::crop.x, componentY + fx::crop.y);
 }
 
-constexpr int ledCentreX = fx::ledX - fx::crop.x;   // 160
-constexpr int ledCentreY = fx::ledY - fx::crop.y;   // 160
+constexpr int ledCentreX = fx::ledX - fx::crop.x; // 160
+constexpr int ledCentreY = fx::ledY - fx::crop.y; // 160
 const juce::Rectangle<int> leverFrame { fx::spriteX - fx::crop.x, fx::spriteY - fx::crop.y, fx::frameWidth, fx::frameHeight };
 
 /** A skin component on the fixture pedal, 320 pixels wide: one skin pixel per component pixel. */
@@ -76,13 +76,23 @@ TEST (SkinPainting, StretchesTheSkinToAnyHeightButKeepsTheLedWhereTheWidthPutsIt
 
 TEST (SkinPainting, LedShowsTheSkinWhileOnAndTheUnlitOverlayWhileOff)
 {
-    enum class Expect { skin, lens, ring, glow };
-    struct Probe { float distance; Expect expect; };
+    enum class Expect
+    {
+        skin,
+        lens,
+        ring,
+        glow
+    };
+    struct Probe
+    {
+        float distance;
+        Expect expect;
+    };
     struct Case
     {
         const char* what;
-        juce::String paramId;      // the footswitch's parameter
-        float raw;                 // its value
+        juce::String paramId; // the footswitch's parameter
+        float raw;            // its value
         juce::uint32 lensColour;
         int lensRadius;
         std::vector<Probe> probes;
@@ -91,22 +101,13 @@ TEST (SkinPainting, LedShowsTheSkinWhileOnAndTheUnlitOverlayWhileOff)
     // Glow radius 40 (solid to 26), lens radius 20 with a 2.4 pixel ring, or 0.58 x 40 = 23.2
     // with a 2.78 pixel ring.
     const Case cases[] = {
-        { "on", "active", 1.0f, fx::ledLensColour, 20,
-          { { 0, Expect::skin }, { 20.5f, Expect::skin }, { 30, Expect::skin } } },
-        { "exactly half-way counts as on", "mix", 0.5f, fx::ledLensColour, 20,
-          { { 0, Expect::skin }, { 20.5f, Expect::skin }, { 30, Expect::skin } } },
-        { "just below half-way is off", "mix", 0.499f, fx::ledLensColour, 20,
-          { { 0, Expect::lens }, { 20.5f, Expect::ring }, { 23.5f, Expect::glow }, { 41, Expect::skin } } },
-        { "off", "active", 0.0f, fx::ledLensColour, 20,
-          { { 0, Expect::lens }, { 10, Expect::lens }, { 20.5f, Expect::ring }, { 23.5f, Expect::glow },
-            { 25.5f, Expect::glow }, { 41, Expect::skin }, { 60, Expect::skin } } },
-        { "transparent lens: glow alone", "active", 0.0f, 0x003a2206, 20,
-          { { 0, Expect::glow }, { 20.5f, Expect::glow }, { 23.5f, Expect::glow }, { 41, Expect::skin } } },
-        { "no lens radius: 0.58 of the glow", "active", 0.0f, fx::ledLensColour, 0,
-          { { 0, Expect::lens }, { 20.5f, Expect::lens }, { 22.5f, Expect::ring }, { 23.5f, Expect::ring },
-            { 25.5f, Expect::glow } } },
-        { "negative lens radius: 0.58 of the glow", "active", 0.0f, fx::ledLensColour, -3,
-          { { 20.5f, Expect::lens }, { 23.5f, Expect::ring } } },
+        { "on", "active", 1.0f, fx::ledLensColour, 20, { { 0, Expect::skin }, { 20.5f, Expect::skin }, { 30, Expect::skin } } },
+        { "exactly half-way counts as on", "mix", 0.5f, fx::ledLensColour, 20, { { 0, Expect::skin }, { 20.5f, Expect::skin }, { 30, Expect::skin } } },
+        { "just below half-way is off", "mix", 0.499f, fx::ledLensColour, 20, { { 0, Expect::lens }, { 20.5f, Expect::ring }, { 23.5f, Expect::glow }, { 41, Expect::skin } } },
+        { "off", "active", 0.0f, fx::ledLensColour, 20, { { 0, Expect::lens }, { 10, Expect::lens }, { 20.5f, Expect::ring }, { 23.5f, Expect::glow }, { 25.5f, Expect::glow }, { 41, Expect::skin }, { 60, Expect::skin } } },
+        { "transparent lens: glow alone", "active", 0.0f, 0x003a2206, 20, { { 0, Expect::glow }, { 20.5f, Expect::glow }, { 23.5f, Expect::glow }, { 41, Expect::skin } } },
+        { "no lens radius: 0.58 of the glow", "active", 0.0f, fx::ledLensColour, 0, { { 0, Expect::lens }, { 20.5f, Expect::lens }, { 22.5f, Expect::ring }, { 23.5f, Expect::ring }, { 25.5f, Expect::glow } } },
+        { "negative lens radius: 0.58 of the glow", "active", 0.0f, fx::ledLensColour, -3, { { 20.5f, Expect::lens }, { 23.5f, Expect::ring } } },
     };
 
     // The ring is the lens colour darkened: 0x3a, 0x22, 0x06 times 0.625, truncated.
@@ -143,12 +144,23 @@ TEST (SkinPainting, LedShowsTheSkinWhileOnAndTheUnlitOverlayWhileOff)
 
 TEST (SkinPainting, LeverShowsTheFrameOfTheRoundedClampedPosition)
 {
-    struct Case { float raw; int frame; };
+    struct Case
+    {
+        float raw;
+        int frame;
+    };
     const Case cases[] = {
-        { 0.0f, 0 }, { 1.0f, 1 }, { 2.0f, 2 },
-        { -1.0f, 0 }, { -0.4f, 0 }, { 7.0f, 2 }, { 2.6f, 2 },
+        { 0.0f, 0 },
+        { 1.0f, 1 },
+        { 2.0f, 2 },
+        { -1.0f, 0 },
+        { -0.4f, 0 },
+        { 7.0f, 2 },
+        { 2.6f, 2 },
         // Ties go to the even position.
-        { 0.5f, 0 }, { 1.5f, 2 }, { 1.4f, 1 },
+        { 0.5f, 0 },
+        { 1.5f, 2 },
+        { 1.4f, 1 },
     };
 
     FixtureSkin f;
@@ -218,11 +230,21 @@ TEST (SkinPainting, KnobAtMidRangeIsExactlyThePhotograph)
 
 TEST (SkinPainting, KnobPictureTurnsWithItsParameter)
 {
-    struct Case { const char* paramId; float raw; float degrees; };
+    struct Case
+    {
+        const char* paramId;
+        float raw;
+        float degrees;
+    };
     const Case cases[] = {
-        { "rate", 0.0f, -150.0f }, { "rate", 1.0f, 150.0f }, { "rate", 0.25f, -75.0f },
-        { "steps", 0.0f, -41.0f }, { "steps", 1.0f, -17.0f }, { "steps", 2.0f, 7.0f },
-        { "steps", 3.0f, 31.0f },  { "steps", 4.0f, 55.0f },
+        { "rate", 0.0f, -150.0f },
+        { "rate", 1.0f, 150.0f },
+        { "rate", 0.25f, -75.0f },
+        { "steps", 0.0f, -41.0f },
+        { "steps", 1.0f, -17.0f },
+        { "steps", 2.0f, 7.0f },
+        { "steps", 3.0f, 31.0f },
+        { "steps", 4.0f, 55.0f },
     };
 
     for (const auto& c : cases)

@@ -36,8 +36,16 @@ struct RepaintRecorder : juce::CachedComponentImage
 
     // A window's own component is painted by its peer directly, so this paints nothing.
     void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { areas.push_back ({ 0, 0, 1 << 20, 1 << 20 }); return true; }
-    bool invalidate (const juce::Rectangle<int>& area) override { areas.push_back (area); return true; }
+    bool invalidateAll() override
+    {
+        areas.push_back ({ 0, 0, 1 << 20, 1 << 20 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
     void releaseResources() override {}
 
     std::vector<juce::Rectangle<int>>& areas;
@@ -100,9 +108,13 @@ TEST_F (SkinRefresh, AnUnchangedPedalAsksForNoRepaint)
 
 TEST_F (SkinRefresh, AChangeRepaintsOnlyTheLedOrTheLeverWithinOnePeriod)
 {
-    struct Case { const char* id; float raw; bool isLed; };
-    const Case cases[] = { { "active", 0.0f, true }, { "mode", 2.0f, false }, { "active", 1.0f, true },
-                           { "mode", 0.0f, false }, { "mode", 0.2f, false } };   // 0.2 rounds to the frame shown
+    struct Case
+    {
+        const char* id;
+        float raw;
+        bool isLed;
+    };
+    const Case cases[] = { { "active", 0.0f, true }, { "mode", 2.0f, false }, { "active", 1.0f, true }, { "mode", 0.0f, false }, { "mode", 0.2f, false } }; // 0.2 rounds to the frame shown
 
     for (const auto& c : cases)
     {
@@ -132,7 +144,12 @@ TEST_F (SkinRefresh, AChangeRepaintsOnlyTheLedOrTheLeverWithinOnePeriod)
 
 TEST_F (SkinRefresh, TheRepaintedAreasHoldEverythingTheirChangePaints)
 {
-    struct Case { const char* id; float raw; bool isLed; };
+    struct Case
+    {
+        const char* id;
+        float raw;
+        bool isLed;
+    };
     const Case cases[] = { { "active", 0.0f, true }, { "mode", 2.0f, false }, { "mode", 1.0f, false } };
 
     for (const auto& c : cases)

@@ -25,7 +25,7 @@ juce::RangedAudioParameter& parameter (PedalPluginProcessor& p, const juce::Stri
 TEST (ParameterLayout, KindFollowsChoicesThenIsBool)
 {
     PedalPluginProcessor p (descriptorWith ({
-        { "c", "Choice", 0.0f, true, { "a", "b" } },   // choices win over isBool
+        { "c", "Choice", 0.0f, true, { "a", "b" } }, // choices win over isBool
         { "b", "Bool", 0.0f, true, {} },
         { "f", "Float", 0.25f, false, {} },
     }));
@@ -48,12 +48,18 @@ TEST (ParameterLayout, KindFollowsChoicesThenIsBool)
 
 TEST (ParameterLayout, DefaultsAreTruncatedAndThresholded)
 {
-    struct Case { float defaultValue; bool isBool; int numChoices; float expectedRaw; };
+    struct Case
+    {
+        float defaultValue;
+        bool isBool;
+        int numChoices;
+        float expectedRaw;
+    };
     const Case cases[] = {
         { 2.0f, false, 5, 2.0f },
-        { 2.9f, false, 5, 2.0f },    // choice defaults truncate toward zero
+        { 2.9f, false, 5, 2.0f }, // choice defaults truncate toward zero
         { 1.0f, true, 0, 1.0f },
-        { 0.5f, true, 0, 0.0f },     // exactly 0.5 is off
+        { 0.5f, true, 0, 0.0f }, // exactly 0.5 is off
         { 0.51f, true, 0, 1.0f },
         { 0.5f, false, 0, 0.5f },
     };

@@ -35,8 +35,10 @@ void setRaw (PedalPluginProcessor& p, const juce::String& id, float raw)
 juce::AudioProcessor::BusesLayout layout (std::vector<Set> inputs, std::vector<Set> outputs)
 {
     juce::AudioProcessor::BusesLayout l;
-    for (auto& s : inputs) l.inputBuses.add (s);
-    for (auto& s : outputs) l.outputBuses.add (s);
+    for (auto& s : inputs)
+        l.inputBuses.add (s);
+    for (auto& s : outputs)
+        l.outputBuses.add (s);
     return l;
 }
 
@@ -52,7 +54,13 @@ struct ProcessorFixture : testing::Test
 
 TEST (PedalPluginProcessorLayout, AcceptsOnlyMatchingMonoOrStereo)
 {
-    struct Case { const char* what; juce::AudioProcessor::BusesLayout proposal; bool stereoOnly; bool accepted; };
+    struct Case
+    {
+        const char* what;
+        juce::AudioProcessor::BusesLayout proposal;
+        bool stereoOnly;
+        bool accepted;
+    };
     const Case cases[] = {
         { "mono/mono", layout ({ Set::mono() }, { Set::mono() }), false, true },
         { "stereo/stereo", layout ({ Set::stereo() }, { Set::stereo() }), false, true },
@@ -130,7 +138,11 @@ TEST_F (ProcessorFixture, PassesEveryRawValueByIndexBeforeEachBlock)
 
 TEST_F (ProcessorFixture, FootSwitchCountsAsOnFromExactlyHalf)
 {
-    struct Case { float raw; bool on; };
+    struct Case
+    {
+        float raw;
+        bool on;
+    };
     const Case cases[] = { { 1.0f, true }, { 0.5f, true }, { std::nextafter (0.5f, 0.0f), false }, { 0.0f, false } };
 
     for (const auto& c : cases)
@@ -207,7 +219,7 @@ TEST (PedalPluginProcessorBypass, SurplusOutputChannelsAreClearedWhetherOnOrOff)
     for (float active : { 1.0f, 0.0f })
     {
         p.getValueTreeState().getParameter ("active")->setValueNotifyingHost (active);
-        auto buffer = rampBuffer (2, 64);   // the surplus channel starts with stale samples
+        auto buffer = rampBuffer (2, 64); // the surplus channel starts with stale samples
         p.processBlock (buffer, midi);
         // The recording DSP adds its offset to every channel it receives, so a cleared surplus
         // channel reads exactly the offset while on and exactly zero while off.

@@ -127,9 +127,14 @@ TEST_F (StateFixture, PartialStateChangesOnlyWhatItNames)
 
 TEST_F (StateFixture, OutOfRangeValuesAreClampedAndSnapped)
 {
-    struct Case { const char* id; const char* text; float expected; };
+    struct Case
+    {
+        const char* id;
+        const char* text;
+        float expected;
+    };
     const Case cases[] = {
-        { "steps", "7", 4.0f },      // five choices: the last one
+        { "steps", "7", 4.0f }, // five choices: the last one
         { "rate", "1.5", 1.0f },
         { "depth", "-3", 0.0f },
         { "mode", "1.4", 1.0f },
@@ -154,7 +159,11 @@ TEST_F (StateFixture, DamagedOrForeignBlocksChangeNothing)
     auto withMagic = [&] (uint32_t magic) { auto b = good; static_cast<uint32_t*> (b.getData())[0] = juce::ByteOrder::swapIfBigEndian (magic); return b; };
     auto withLength = [&] (int32_t length) { auto b = good; static_cast<int32_t*> (b.getData())[1] = static_cast<int32_t> (juce::ByteOrder::swapIfBigEndian (static_cast<uint32_t> (length))); return b; };
 
-    struct Case { const char* what; juce::MemoryBlock block; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock block;
+    };
     const Case cases[] = {
         { "empty", {} },
         { "eight bytes", juce::MemoryBlock (good.getData(), 8) },

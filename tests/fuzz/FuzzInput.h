@@ -6,15 +6,15 @@
 #include <cstdlib>
 
 // A property every input must keep; a violation is a crash the fuzzer reports and keeps.
-#define FUZZ_CHECK(condition)                                                                   \
-    do                                                                                          \
-    {                                                                                           \
-        if (! (condition))                                                                      \
-        {                                                                                       \
-            std::fprintf (stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                       \
-        }                                                                                       \
-    } while (false)
+#define FUZZ_CHECK(condition)                                                          \
+ do                                                                                    \
+ {                                                                                     \
+  if (! (condition))                                                                   \
+  {                                                                                    \
+   std::fprintf (stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+   std::abort();                                                                       \
+  }                                                                                    \
+ } while (false)
 
 /** Reads decisions from the fuzzer's bytes, front to back; once they run out, every answer is the
     smallest one. */
@@ -47,7 +47,10 @@ public:
     float unit() { return static_cast<float> (bits (2)) / 65535.0f; }
 
     template <typename T, std::size_t n>
-    T pick (const T (&values)[n]) { return values[integer (0, static_cast<int> (n) - 1)]; }
+    T pick (const T (&values)[n])
+    {
+        return values[integer (0, static_cast<int> (n) - 1)];
+    }
 
 private:
     const std::uint8_t* data;

@@ -11,15 +11,15 @@
 #include "pedals/tessary/TessaryDescriptor.h"
 
 #include <cmath>
-#include <cstring>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace
 {
 constexpr int maxBlockSize = 8192;
-constexpr int maxSamplesPerInput = maxBlockSize;   // one largest block: keeps each input quick
-constexpr float outputBound = 4.0f;            // for input within -1 to 1
+constexpr int maxSamplesPerInput = maxBlockSize; // one largest block: keeps each input quick
+constexpr float outputBound = 4.0f;              // for input within -1 to 1
 constexpr double hostRates[] = { 8000.0, 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0, 384000.0 };
 
 double pickSampleRate (FuzzInput& in)
@@ -111,7 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             case 2:
                 sampleRate = pickSampleRate (in);
                 processor.prepareToPlay (sampleRate, maxBlockSize);
-                samplesSinceDamage = std::numeric_limits<double>::infinity();   // the lines start silent
+                samplesSinceDamage = std::numeric_limits<double>::infinity(); // the lines start silent
                 break;
 
             case 3:

@@ -92,7 +92,12 @@ TEST_F (Vst3ModuleTest, ListsThreeClassesInOrder)
     ASSERT_NE (factory3, nullptr);
     ASSERT_EQ (factory->countClasses(), 3);
 
-    struct Expected { const char* cid; const char* category; const char* subCategories; };
+    struct Expected
+    {
+        const char* cid;
+        const char* category;
+        const char* subCategories;
+    };
     const Expected expected[] = {
         { Classes::component, "Audio Module Class", "Fx|Modulation" },
         { Classes::controller, "Component Controller Class", "Fx|Modulation" },
@@ -226,7 +231,14 @@ TEST_F (Vst3ModuleTest, ControllerReportsTheEightParameters)
         return h & 0x7fffffffu;
     };
 
-    struct Expected { const char* id; const char* title; int32 stepCount; double defaultValue; int32 flags; };
+    struct Expected
+    {
+        const char* id;
+        const char* title;
+        int32 stepCount;
+        double defaultValue;
+        int32 flags;
+    };
     const Expected expected[] = {
         { "steps", "Steps", 4, 0.5, Vst::ParameterInfo::kCanAutomate },
         { "rate", "Rate", 0, 0.5, Vst::ParameterInfo::kCanAutomate },

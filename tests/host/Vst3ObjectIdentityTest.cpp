@@ -143,12 +143,12 @@ std::vector<char> damagedState()
 
     const std::string marker = "JUCEPrivateData";
     std::uint64_t length = 0;
-    std::memcpy (&length, state.data() + state.size() - marker.size() - 8, 8);   // little-endian, as JUCE writes it
+    std::memcpy (&length, state.data() + state.size() - marker.size() - 8, 8); // little-endian, as JUCE writes it
     state.resize (state.size() - marker.size() - 8 - static_cast<size_t> (length));
 
     std::vector<char> block;
     for (int depth = 0; depth < 200; ++depth)
-        block.insert (block.end(), { 'T', 0x00, 0x00, 0x01, 0x01 });   // a tree "T": no properties, one child
+        block.insert (block.end(), { 'T', 0x00, 0x00, 0x01, 0x01 }); // a tree "T": no properties, one child
 
     length = block.size();
     state.insert (state.end(), block.begin(), block.end());
@@ -208,7 +208,7 @@ TEST_F (Vst3ObjectIdentity, EveryInterfaceCountsReferencesOnTheSameCount)
         auto made = make (*factory, objectClass.classId, objectClass.interfaces.front().iid);
         ASSERT_NE (made, nullptr);
 
-        std::vector<FUnknown*> held { made.release() };   // the reference the factory gave
+        std::vector<FUnknown*> held { made.release() }; // the reference the factory gave
         for (const auto& next : objectClass.interfaces)
         {
             held.push_back (query (held.back(), next.iid));

@@ -67,11 +67,9 @@ struct BusKind
     Vst::BusDirection direction;
 };
 
-const BusKind busKinds[] = { { Vst::kAudio, Vst::kInput }, { Vst::kAudio, Vst::kOutput },
-                             { Vst::kEvent, Vst::kInput }, { Vst::kEvent, Vst::kOutput } };
+const BusKind busKinds[] = { { Vst::kAudio, Vst::kInput }, { Vst::kAudio, Vst::kOutput }, { Vst::kEvent, Vst::kInput }, { Vst::kEvent, Vst::kOutput } };
 
-const BusKind unknownBusKinds[] = { { Vst::kAudio, 2 }, { Vst::kAudio, -1 }, { Vst::kEvent, 2 },
-                                    { 2, Vst::kInput }, { -1, Vst::kOutput }, { lowest, highest } };
+const BusKind unknownBusKinds[] = { { Vst::kAudio, 2 }, { Vst::kAudio, -1 }, { Vst::kEvent, 2 }, { 2, Vst::kInput }, { -1, Vst::kOutput }, { lowest, highest } };
 
 /** A call that names a bus by its kind and index. */
 struct BusCall
@@ -83,24 +81,24 @@ struct BusCall
 
 const BusCall busCalls[] = {
     { "IComponent::getBusInfo", false, [] (Host& h, BusKind k, int32 index) {
-          Vst::BusInfo bus {};
-          return h.component->getBusInfo (k.type, k.direction, index, bus);
-      } },
+         Vst::BusInfo bus {};
+         return h.component->getBusInfo (k.type, k.direction, index, bus);
+     } },
     { "IComponent::activateBus", false, [] (Host& h, BusKind k, int32 index) {
-          return h.component->activateBus (k.type, k.direction, index, true);
-      } },
+         return h.component->activateBus (k.type, k.direction, index, true);
+     } },
     { "IAudioProcessor::getBusArrangement", true, [] (Host& h, BusKind k, int32 index) {
-          Vst::SpeakerArrangement arrangement = 0;
-          return h.processor->getBusArrangement (k.direction, index, arrangement);
-      } },
+         Vst::SpeakerArrangement arrangement = 0;
+         return h.processor->getBusArrangement (k.direction, index, arrangement);
+     } },
     { "IUnitInfo::getUnitByBus of the component", false, [] (Host& h, BusKind k, int32 index) {
-          Vst::UnitID unit = 0;
-          return h.componentUnits->getUnitByBus (k.type, k.direction, index, 0, unit);
-      } },
+         Vst::UnitID unit = 0;
+         return h.componentUnits->getUnitByBus (k.type, k.direction, index, 0, unit);
+     } },
     { "IUnitInfo::getUnitByBus of the controller", false, [] (Host& h, BusKind k, int32 index) {
-          Vst::UnitID unit = 0;
-          return h.controllerUnits->getUnitByBus (k.type, k.direction, index, 0, unit);
-      } },
+         Vst::UnitID unit = 0;
+         return h.controllerUnits->getUnitByBus (k.type, k.direction, index, 0, unit);
+     } },
 };
 
 /** A unit information call that takes an index; 0..count-1 are valid. */
@@ -197,29 +195,28 @@ struct ProgramListCall
 
 const ProgramListCall programListCalls[] = {
     { "getProgramName", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) {
-          Vst::String128 name {};
-          return u.getProgramName (list, 0, name);
-      },
+         Vst::String128 name {};
+         return u.getProgramName (list, 0, name);
+     },
       kResultFalse },
     { "getProgramInfo", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) {
-          Vst::String128 value {};
-          return u.getProgramInfo (list, 0, "Name", value);
-      },
+         Vst::String128 value {};
+         return u.getProgramInfo (list, 0, "Name", value);
+     },
       kNotImplemented },
-    { "hasProgramPitchNames", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) { return u.hasProgramPitchNames (list, 0); },
-      kNotImplemented },
+    { "hasProgramPitchNames", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) { return u.hasProgramPitchNames (list, 0); }, kNotImplemented },
     { "getProgramPitchName", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) {
-          Vst::String128 name {};
-          return u.getProgramPitchName (list, 0, 60, name);
-      },
+         Vst::String128 name {};
+         return u.getProgramPitchName (list, 0, 60, name);
+     },
       kNotImplemented },
     { "setUnitProgramData", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) {
-          const char data[] = "program";
-          auto* stream = streamOf (data, sizeof (data));
-          const auto result = u.setUnitProgramData (list, 0, stream);
-          stream->release();
-          return result;
-      },
+         const char data[] = "program";
+         auto* stream = streamOf (data, sizeof (data));
+         const auto result = u.setUnitProgramData (list, 0, stream);
+         stream->release();
+         return result;
+     },
       kNotImplemented },
 };
 
@@ -232,14 +229,14 @@ struct ParameterIdCall
 
 const ParameterIdCall parameterIdCalls[] = {
     { "getParamStringByValue", [] (Vst::IEditController& c, Vst::ParamID id) {
-          Vst::String128 text {};
-          return c.getParamStringByValue (id, 0.5, text);
-      } },
+         Vst::String128 text {};
+         return c.getParamStringByValue (id, 0.5, text);
+     } },
     { "getParamValueByString", [] (Vst::IEditController& c, Vst::ParamID id) {
-          Vst::String128 text { '0', '.', '5', 0 };
-          Vst::ParamValue value = 0.0;
-          return c.getParamValueByString (id, text, value);
-      } },
+         Vst::String128 text { '0', '.', '5', 0 };
+         Vst::ParamValue value = 0.0;
+         return c.getParamValueByString (id, text, value);
+     } },
     { "setParamNormalized", [] (Vst::IEditController& c, Vst::ParamID id) { return c.setParamNormalized (id, 0.5); } },
 };
 

@@ -20,39 +20,39 @@ constexpr float workedTolerance = 0.5e-4f; // worked levels are given to 4 place
 constexpr float exactTolerance = 1e-6f;
 
 // A pattern value in the middle of the given index's range.
-float patternValueFor(int index)
+float patternValueFor (int index)
 {
-    return (static_cast<float>(index) + 0.5f) / 7.999f;
+    return (static_cast<float> (index) + 0.5f) / 7.999f;
 }
 
-std::vector<float> levels(const StepPatternGenerator& generator, int table, int steps)
+std::vector<float> levels (const StepPatternGenerator& generator, int table, int steps)
 {
     std::vector<float> result;
     for (int k = 0; k < steps; ++k)
-        result.push_back(generator.level(table, k));
+        result.push_back (generator.level (table, k));
     return result;
 }
 
 // Raw values scaled so that the lowest becomes 0 and the highest 1.
-std::vector<float> normalised(const std::vector<int>& raw)
+std::vector<float> normalised (const std::vector<int>& raw)
 {
-    const auto [lo, hi] = std::minmax_element(raw.begin(), raw.end());
+    const auto [lo, hi] = std::minmax_element (raw.begin(), raw.end());
     std::vector<float> result;
     for (const int value : raw)
-        result.push_back(static_cast<float>(value - *lo) / static_cast<float>(*hi - *lo));
+        result.push_back (static_cast<float> (value - *lo) / static_cast<float> (*hi - *lo));
     return result;
 }
 
-void expectLevels(const StepPatternGenerator& generator, int table, const std::vector<float>& expected,
-                  float tolerance)
+void expectLevels (const StepPatternGenerator& generator, int table, const std::vector<float>& expected,
+                   float tolerance)
 {
-    const auto actual = levels(generator, table, static_cast<int>(expected.size()));
+    const auto actual = levels (generator, table, static_cast<int> (expected.size()));
     for (std::size_t k = 0; k < expected.size(); ++k)
-        EXPECT_NEAR(actual[k], expected[k], tolerance) << (table == 0 ? "left" : "right") << " step " << k;
+        EXPECT_NEAR (actual[k], expected[k], tolerance) << (table == 0 ? "left" : "right") << " step " << k;
 }
 } // namespace
 
-TEST(StepPatternGeneratorTest, PatternIndexBoundaries)
+TEST (StepPatternGeneratorTest, PatternIndexBoundaries)
 {
     struct Case
     {
@@ -61,18 +61,27 @@ TEST(StepPatternGeneratorTest, PatternIndexBoundaries)
     };
 
     const Case cases[] = {
-        { 0.0f, 0 },   { 0.125f, 0 }, { 0.126f, 1 }, { 0.5f, 3 },  { 0.501f, 4 },
-        { 0.875f, 6 }, { 0.876f, 7 }, { 1.0f, 7 },   { -0.3f, 0 }, { 1.7f, 7 },
-        { 1.0e30f, 7 }, { std::numeric_limits<float>::quiet_NaN(), 0 },
+        { 0.0f, 0 },
+        { 0.125f, 0 },
+        { 0.126f, 1 },
+        { 0.5f, 3 },
+        { 0.501f, 4 },
+        { 0.875f, 6 },
+        { 0.876f, 7 },
+        { 1.0f, 7 },
+        { -0.3f, 0 },
+        { 1.7f, 7 },
+        { 1.0e30f, 7 },
+        { std::numeric_limits<float>::quiet_NaN(), 0 },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ(StepPatternGenerator::patternIndexFor(c.value), c.index) << "value " << c.value;
+        EXPECT_EQ (StepPatternGenerator::patternIndexFor (c.value), c.index) << "value " << c.value;
 }
 
 // ---------------------------------------------------------------------------------- Binary
 
-TEST(StepPatternGeneratorTest, BinaryRowsOverSixteenSteps)
+TEST (StepPatternGeneratorTest, BinaryRowsOverSixteenSteps)
 {
     const int rows[8][16] = {
         { 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1 },
@@ -88,16 +97,16 @@ TEST(StepPatternGeneratorTest, BinaryRowsOverSixteenSteps)
     for (int index = 0; index < 8; ++index)
     {
         StepPatternGenerator generator;
-        generator.generate(binary, 16, patternValueFor(index), true);
+        generator.generate (binary, 16, patternValueFor (index), true);
 
         for (int table = 0; table < 2; ++table)
             for (int k = 0; k < 16; ++k)
-                EXPECT_EQ(generator.level(table, k), static_cast<float>(rows[index][k]))
+                EXPECT_EQ (generator.level (table, k), static_cast<float> (rows[index][k]))
                     << "index " << index << ", table " << table << ", step " << k;
     }
 }
 
-TEST(StepPatternGeneratorTest, BinaryShortPatternsTakeTheRowStartOrAlternate)
+TEST (StepPatternGeneratorTest, BinaryShortPatternsTakeTheRowStartOrAlternate)
 {
     struct Case
     {
@@ -113,23 +122,23 @@ TEST(StepPatternGeneratorTest, BinaryShortPatternsTakeTheRowStartOrAlternate)
         { 5, 2, { 0, 1 } }, // raw 0, 0
         { 3, 2, { 0, 1 } },
         { 7, 4, { 0, 1, 0, 1 } },
-        { 1, 1, { 1 } },    // a single step never alternates
+        { 1, 1, { 1 } }, // a single step never alternates
         { 5, 1, { 0 } },
     };
 
     for (const auto& c : cases)
     {
         StepPatternGenerator generator;
-        generator.generate(binary, c.steps, patternValueFor(c.index), true);
+        generator.generate (binary, c.steps, patternValueFor (c.index), true);
 
-        EXPECT_EQ(levels(generator, 0, c.steps), c.expected) << "index " << c.index << ", steps " << c.steps;
-        EXPECT_EQ(levels(generator, 1, c.steps), c.expected) << "index " << c.index << ", steps " << c.steps;
+        EXPECT_EQ (levels (generator, 0, c.steps), c.expected) << "index " << c.index << ", steps " << c.steps;
+        EXPECT_EQ (levels (generator, 1, c.steps), c.expected) << "index " << c.index << ", steps " << c.steps;
     }
 }
 
 // ------------------------------------------------------------------------------ Analytical
 
-TEST(StepPatternGeneratorTest, AnalyticalDigitsOfAllEightNumbers)
+TEST (StepPatternGeneratorTest, AnalyticalDigitsOfAllEightNumbers)
 {
     struct Case
     {
@@ -151,16 +160,16 @@ TEST(StepPatternGeneratorTest, AnalyticalDigitsOfAllEightNumbers)
 
     for (int index = 0; index < 8; ++index)
     {
-        SCOPED_TRACE(cases[index].number);
+        SCOPED_TRACE (cases[index].number);
         StepPatternGenerator generator;
-        generator.generate(analytical, 16, patternValueFor(index), true);
+        generator.generate (analytical, 16, patternValueFor (index), true);
 
-        expectLevels(generator, 0, normalised(cases[index].left), exactTolerance);
-        expectLevels(generator, 1, normalised(cases[index].right), exactTolerance);
+        expectLevels (generator, 0, normalised (cases[index].left), exactTolerance);
+        expectLevels (generator, 1, normalised (cases[index].right), exactTolerance);
     }
 }
 
-TEST(StepPatternGeneratorTest, AnalyticalWorkedExamples)
+TEST (StepPatternGeneratorTest, AnalyticalWorkedExamples)
 {
     struct Case
     {
@@ -171,8 +180,7 @@ TEST(StepPatternGeneratorTest, AnalyticalWorkedExamples)
     };
 
     const Case cases[] = {
-        { 0.0f, 8, { 0, 0.4286f, 0.1429f, 1, 0.5714f, 0.8571f, 0, 0.4286f },
-                   { 1, 0.5714f, 0.8571f, 0, 0.4286f, 0.1429f, 1, 0.5714f } },
+        { 0.0f, 8, { 0, 0.4286f, 0.1429f, 1, 0.5714f, 0.8571f, 0, 0.4286f }, { 1, 0.5714f, 0.8571f, 0, 0.4286f, 0.1429f, 1, 0.5714f } },
         { 0.5f, 4, { 0, 0.8333f, 0.3333f, 1 }, { 1, 0.4f, 0, 0.8f } },
         { 0.501f, 8, { 0, 0.75f, 0, 0.75f, 0.25f, 0, 0.5f, 1 }, { 0.6f, 0.2f, 0, 0.4f, 0.8f, 1, 0.2f, 0.4f } },
         { 0.8f, 2, { 0.5f, 0.5f }, { 1, 0 } },
@@ -180,32 +188,32 @@ TEST(StepPatternGeneratorTest, AnalyticalWorkedExamples)
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "pattern " << c.patternValue << ", steps " << c.steps);
+        SCOPED_TRACE (testing::Message() << "pattern " << c.patternValue << ", steps " << c.steps);
         StepPatternGenerator generator;
-        generator.generate(analytical, c.steps, c.patternValue, true);
+        generator.generate (analytical, c.steps, c.patternValue, true);
 
-        expectLevels(generator, 0, c.left, workedTolerance);
-        expectLevels(generator, 1, c.right, workedTolerance);
+        expectLevels (generator, 0, c.left, workedTolerance);
+        expectLevels (generator, 1, c.right, workedTolerance);
     }
 }
 
-TEST(StepPatternGeneratorTest, AnalyticalStartsAfreshEveryCall)
+TEST (StepPatternGeneratorTest, AnalyticalStartsAfreshEveryCall)
 {
     StepPatternGenerator generator;
-    generator.generate(analytical, 16, patternValueFor(6), true);
-    const auto firstLeft = levels(generator, 0, 16);
-    const auto firstRight = levels(generator, 1, 16);
+    generator.generate (analytical, 16, patternValueFor (6), true);
+    const auto firstLeft = levels (generator, 0, 16);
+    const auto firstRight = levels (generator, 1, 16);
 
-    generator.generate(analytical, 16, patternValueFor(2), true);
-    generator.generate(analytical, 16, patternValueFor(6), false);
+    generator.generate (analytical, 16, patternValueFor (2), true);
+    generator.generate (analytical, 16, patternValueFor (6), false);
 
-    EXPECT_EQ(levels(generator, 0, 16), firstLeft);
-    EXPECT_EQ(levels(generator, 1, 16), firstRight);
+    EXPECT_EQ (levels (generator, 0, 16), firstLeft);
+    EXPECT_EQ (levels (generator, 1, 16), firstRight);
 }
 
 // ------------------------------------------------------------------------------ Difference
 
-TEST(StepPatternGeneratorTest, DifferenceWorkedPasses)
+TEST (StepPatternGeneratorTest, DifferenceWorkedPasses)
 {
     struct Pass
     {
@@ -222,16 +230,9 @@ TEST(StepPatternGeneratorTest, DifferenceWorkedPasses)
     };
 
     const Case cases[] = {
-        { "13x + 5", 0, 8,
-          { { { 0, 0.1429f, 0.2857f, 0.4286f, 0.5714f, 0.7143f, 0.8571f, 1 },
-              { 0.5517f, 0.7011f, 0.8506f, 1, 0, 0.1494f, 0.2989f, 0.4483f } },
-            { { 0.1034f, 0.2529f, 0.4023f, 0.5517f, 0.7011f, 0.8506f, 1, 0 },
-              { 0.5517f, 0.7011f, 0.8506f, 1, 0, 0.1494f, 0.2989f, 0.4483f } } } },
-        { "x^2 + x + 41", 2, 4,
-          { { { 0, 0.1667f, 0.5f, 1 }, { 0.6757f, 1, 0, 0.3784f } },
-            { { 0, 0.2778f, 0.6111f, 1 }, { 0.9714f, 0, 0.4857f, 1 } } } },
-        { "x^2", 1, 16,
-          { { normalised({ 0, 1, 4, 9, 16, 25, 36, 49, 64, 81, 0, 21, 44, 69, 96, 25 }), {} } } },
+        { "13x + 5", 0, 8, { { { 0, 0.1429f, 0.2857f, 0.4286f, 0.5714f, 0.7143f, 0.8571f, 1 }, { 0.5517f, 0.7011f, 0.8506f, 1, 0, 0.1494f, 0.2989f, 0.4483f } }, { { 0.1034f, 0.2529f, 0.4023f, 0.5517f, 0.7011f, 0.8506f, 1, 0 }, { 0.5517f, 0.7011f, 0.8506f, 1, 0, 0.1494f, 0.2989f, 0.4483f } } } },
+        { "x^2 + x + 41", 2, 4, { { { 0, 0.1667f, 0.5f, 1 }, { 0.6757f, 1, 0, 0.3784f } }, { { 0, 0.2778f, 0.6111f, 1 }, { 0.9714f, 0, 0.4857f, 1 } } } },
+        { "x^2", 1, 16, { { normalised ({ 0, 1, 4, 9, 16, 25, 36, 49, 64, 81, 0, 21, 44, 69, 96, 25 }), {} } } },
     };
 
     for (const auto& c : cases)
@@ -240,16 +241,16 @@ TEST(StepPatternGeneratorTest, DifferenceWorkedPasses)
 
         for (std::size_t pass = 0; pass < c.passes.size(); ++pass)
         {
-            SCOPED_TRACE(testing::Message() << c.polynomial << ", pass " << pass);
-            generator.generate(difference, c.steps, patternValueFor(c.index), pass == 0);
+            SCOPED_TRACE (testing::Message() << c.polynomial << ", pass " << pass);
+            generator.generate (difference, c.steps, patternValueFor (c.index), pass == 0);
 
-            expectLevels(generator, 0, c.passes[pass].left, workedTolerance);
-            expectLevels(generator, 1, c.passes[pass].right, workedTolerance);
+            expectLevels (generator, 0, c.passes[pass].left, workedTolerance);
+            expectLevels (generator, 1, c.passes[pass].right, workedTolerance);
         }
     }
 }
 
-TEST(StepPatternGeneratorTest, DifferenceFollowsEveryPolynomialOverSeveralPasses)
+TEST (StepPatternGeneratorTest, DifferenceFollowsEveryPolynomialOverSeveralPasses)
 {
     struct Case
     {
@@ -260,15 +261,20 @@ TEST(StepPatternGeneratorTest, DifferenceFollowsEveryPolynomialOverSeveralPasses
     // Indices 0 to 7: 13x + 5, x^2, x^2 + x + 41, x^3 + 3x + 7, x^4 + 3x + 1, x^5 + x + 3,
     // x^6 + x^3 + 2, x^7 + 3x + 1.
     const Case polynomials[8] = {
-        { 1, { 5, 13 } },          { 2, { 0, 0, 1 } },          { 2, { 41, 1, 1 } },
-        { 3, { 7, 3, 0, 1 } },     { 4, { 1, 3, 0, 0, 1 } },    { 5, { 3, 1, 0, 0, 0, 1 } },
-        { 6, { 2, 0, 0, 1, 0, 0, 1 } }, { 7, { 1, 3, 0, 0, 0, 0, 0, 1 } },
+        { 1, { 5, 13 } },
+        { 2, { 0, 0, 1 } },
+        { 2, { 41, 1, 1 } },
+        { 3, { 7, 3, 0, 1 } },
+        { 4, { 1, 3, 0, 0, 1 } },
+        { 5, { 3, 1, 0, 0, 0, 1 } },
+        { 6, { 2, 0, 0, 1, 0, 0, 1 } },
+        { 7, { 1, 3, 0, 0, 0, 0, 0, 1 } },
     };
 
-    auto residue = [](const Case& p, int x) {
+    auto residue = [] (const Case& p, int x) {
         int result = 0;
         for (int power = p.degree; power >= 0; --power)
-            result = (result * (x % 100) + static_cast<int>(p.coefficients[static_cast<std::size_t>(power)])) % 100;
+            result = (result * (x % 100) + static_cast<int> (p.coefficients[static_cast<std::size_t> (power)])) % 100;
         return result;
     };
 
@@ -280,67 +286,67 @@ TEST(StepPatternGeneratorTest, DifferenceFollowsEveryPolynomialOverSeveralPasses
 
         for (int pass = 0; pass < 3; ++pass)
         {
-            generator.generate(difference, steps, patternValueFor(index), pass == 0);
+            generator.generate (difference, steps, patternValueFor (index), pass == 0);
 
             for (int table = 0; table < 2; ++table)
             {
                 const int start = (table == 0 ? 0 : 11) + pass * steps;
                 std::vector<int> raw;
                 for (int k = 0; k < steps; ++k)
-                    raw.push_back(residue(polynomials[index], start + k));
+                    raw.push_back (residue (polynomials[index], start + k));
 
-                SCOPED_TRACE(testing::Message() << "index " << index << ", pass " << pass);
-                expectLevels(generator, table, normalised(raw), exactTolerance);
+                SCOPED_TRACE (testing::Message() << "index " << index << ", pass " << pass);
+                expectLevels (generator, table, normalised (raw), exactTolerance);
             }
         }
     }
 }
 
-TEST(StepPatternGeneratorTest, DifferenceRestartReturnsToTheStart)
+TEST (StepPatternGeneratorTest, DifferenceRestartReturnsToTheStart)
 {
     StepPatternGenerator generator;
-    generator.generate(difference, 8, 0.0f, true);
-    const auto firstLeft = levels(generator, 0, 8);
-    const auto firstRight = levels(generator, 1, 8);
+    generator.generate (difference, 8, 0.0f, true);
+    const auto firstLeft = levels (generator, 0, 8);
+    const auto firstRight = levels (generator, 1, 8);
 
-    generator.generate(difference, 8, 0.0f, false);
-    ASSERT_NE(levels(generator, 0, 8), firstLeft);
+    generator.generate (difference, 8, 0.0f, false);
+    ASSERT_NE (levels (generator, 0, 8), firstLeft);
 
-    generator.generate(difference, 8, 0.0f, true);
-    EXPECT_EQ(levels(generator, 0, 8), firstLeft);
-    EXPECT_EQ(levels(generator, 1, 8), firstRight);
+    generator.generate (difference, 8, 0.0f, true);
+    EXPECT_EQ (levels (generator, 0, 8), firstLeft);
+    EXPECT_EQ (levels (generator, 1, 8), firstRight);
 }
 
-TEST(StepPatternGeneratorTest, ModesOtherThanBinaryAndAnalyticalAreDifference)
+TEST (StepPatternGeneratorTest, ModesOtherThanBinaryAndAnalyticalAreDifference)
 {
     for (const int mode : { 3, -1, 17 })
     {
         StepPatternGenerator reference;
         StepPatternGenerator other;
-        reference.generate(difference, 16, patternValueFor(3), true);
-        other.generate(mode, 16, patternValueFor(3), true);
+        reference.generate (difference, 16, patternValueFor (3), true);
+        other.generate (mode, 16, patternValueFor (3), true);
 
-        EXPECT_EQ(levels(other, 0, 16), levels(reference, 0, 16)) << "mode " << mode;
-        EXPECT_EQ(levels(other, 1, 16), levels(reference, 1, 16)) << "mode " << mode;
+        EXPECT_EQ (levels (other, 0, 16), levels (reference, 0, 16)) << "mode " << mode;
+        EXPECT_EQ (levels (other, 1, 16), levels (reference, 1, 16)) << "mode " << mode;
     }
 }
 
 // ----------------------------------------------------------------------------- All modes
 
-TEST(StepPatternGeneratorTest, SingleStepIsFlatInNormalisedModes)
+TEST (StepPatternGeneratorTest, SingleStepIsFlatInNormalisedModes)
 {
     for (const int mode : { analytical, difference })
         for (int index = 0; index < 8; ++index)
         {
             StepPatternGenerator generator;
-            generator.generate(mode, 1, patternValueFor(index), true);
+            generator.generate (mode, 1, patternValueFor (index), true);
 
-            EXPECT_EQ(generator.level(0, 0), 0.5f) << "mode " << mode << ", index " << index;
-            EXPECT_EQ(generator.level(1, 0), 0.5f) << "mode " << mode << ", index " << index;
+            EXPECT_EQ (generator.level (0, 0), 0.5f) << "mode " << mode << ", index " << index;
+            EXPECT_EQ (generator.level (1, 0), 0.5f) << "mode " << mode << ", index " << index;
         }
 }
 
-TEST(StepPatternGeneratorTest, StepCountIsLimitedAndLaterEntriesKeepTheirLevels)
+TEST (StepPatternGeneratorTest, StepCountIsLimitedAndLaterEntriesKeepTheirLevels)
 {
     struct Case
     {
@@ -350,54 +356,58 @@ TEST(StepPatternGeneratorTest, StepCountIsLimitedAndLaterEntriesKeepTheirLevels)
     };
 
     const Case cases[] = {
-        { binary, 4, 4 },     { analytical, 2, 2 }, { difference, 8, 8 },
-        { analytical, 0, 1 }, { difference, -3, 1 }, { binary, 40, 16 },
+        { binary, 4, 4 },
+        { analytical, 2, 2 },
+        { difference, 8, 8 },
+        { analytical, 0, 1 },
+        { difference, -3, 1 },
+        { binary, 40, 16 },
     };
 
     for (const auto& c : cases)
     {
         StepPatternGenerator generator;
-        generator.generate(analytical, 16, patternValueFor(2), true);
-        const auto before = levels(generator, 1, 16);
+        generator.generate (analytical, 16, patternValueFor (2), true);
+        const auto before = levels (generator, 1, 16);
 
         StepPatternGenerator reference;
-        reference.generate(c.mode, c.filled, patternValueFor(5), true);
+        reference.generate (c.mode, c.filled, patternValueFor (5), true);
 
-        generator.generate(c.mode, c.steps, patternValueFor(5), true);
+        generator.generate (c.mode, c.steps, patternValueFor (5), true);
 
-        SCOPED_TRACE(testing::Message() << "mode " << c.mode << ", steps " << c.steps);
+        SCOPED_TRACE (testing::Message() << "mode " << c.mode << ", steps " << c.steps);
         for (int k = 0; k < 16; ++k)
-            EXPECT_EQ(generator.level(1, k), k < c.filled ? reference.level(1, k) : before[static_cast<std::size_t>(k)])
+            EXPECT_EQ (generator.level (1, k), k < c.filled ? reference.level (1, k) : before[static_cast<std::size_t> (k)])
                 << "step " << k;
     }
 }
 
-TEST(StepPatternGeneratorTest, TableAccessorMatchesLevels)
+TEST (StepPatternGeneratorTest, TableAccessorMatchesLevels)
 {
     StepPatternGenerator generator;
-    generator.generate(analytical, 16, 0.3f, true);
+    generator.generate (analytical, 16, 0.3f, true);
 
     for (int table = 0; table < 2; ++table)
         for (int k = 0; k < 16; ++k)
-            EXPECT_EQ(generator.table(table)[k], generator.level(table, k));
+            EXPECT_EQ (generator.table (table)[k], generator.level (table, k));
 }
 
 // ---------------------------------------------------------------------------- Allocation
 
-TEST(StepPatternGeneratorTest, AllocationCounterSeesHeapAllocations)
+TEST (StepPatternGeneratorTest, AllocationCounterSeesHeapAllocations)
 {
     static int* volatile sink = nullptr;
     AllocationCounter counter;
 
-    sink = new int(3);
+    sink = new int (3);
     delete sink;
-    std::vector<double> vector(100);
-    sink = reinterpret_cast<int*>(vector.data());
+    std::vector<double> vector (100);
+    sink = reinterpret_cast<int*> (vector.data());
 
-    EXPECT_EQ(counter.allocations(), 2u);
+    EXPECT_EQ (counter.allocations(), 2u);
 }
 
-TEST(StepPatternGeneratorTest, GenerationAllocatesNothing)
+TEST (StepPatternGeneratorTest, GenerationAllocatesNothing)
 {
     StepPatternGenerator generator;
     AllocationCounter counter;
@@ -406,7 +416,7 @@ TEST(StepPatternGeneratorTest, GenerationAllocatesNothing)
         for (const int steps : { 1, 2, 4, 8, 16 })
             for (int index = 0; index < 8; ++index)
                 for (const bool restart : { true, false })
-                    generator.generate(mode, steps, patternValueFor(index), restart);
+                    generator.generate (mode, steps, patternValueFor (index), restart);
 
-    EXPECT_EQ(counter.allocations(), 0u);
+    EXPECT_EQ (counter.allocations(), 0u);
 }

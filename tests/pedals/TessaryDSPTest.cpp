@@ -32,7 +32,7 @@ TEST (TessaryDSPSettings, DefaultFiguresAt44100)
 
     EXPECT_EQ (s.mode, 1);
     EXPECT_EQ (s.steps, 4);
-    EXPECT_EQ (s.patternIndex, 3);   // 0.5 x 7.999 truncates to 3, not 4
+    EXPECT_EQ (s.patternIndex, 3); // 0.5 x 7.999 truncates to 3, not 4
     EXPECT_NEAR (s.rateHz, 3.0984f, 1e-4f);
     EXPECT_NEAR (44100.0f / s.rateHz, 14233.0f, 1.0f);
     EXPECT_NEAR (s.smoothingSeconds, 0.0645f, 1e-4f);
@@ -45,12 +45,20 @@ TEST (TessaryDSPSettings, DefaultFiguresAt44100)
 
 TEST (TessaryDSPSettings, ControlsMapToTheirRanges)
 {
-    struct Case { TessarySettings settings; float rateHz; float smoothing; int steps; int mode; float dryDelay; };
+    struct Case
+    {
+        TessarySettings settings;
+        float rateHz;
+        float smoothing;
+        int steps;
+        int mode;
+        float dryDelay;
+    };
     const Case cases[] = {
         { TessarySettings().with ({ { P::steps, 0.0f }, { P::rate, 0.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, 0.0f } }), 0.4f, 0.002f, 1, 0, 17.64f },
         { TessarySettings().with ({ { P::steps, 4.0f }, { P::rate, 1.0f }, { P::depth, 1.0f }, { P::pattern, 1.0f }, { P::mix, 0.5f }, { P::mode, 2.0f } }), 24.0f, 0.35f / 24.0f, 16, 2, 105.84f },
         { TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 1.0f }, { P::depth, 0.0f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, 1.0f } }), 24.0f, 0.2f / 24.0f, 8, 1, 72.765f },
-        { TessarySettings().with ({ { P::steps, 9.0f }, { P::rate, 0.0f }, { P::depth, 0.5f }, { P::pattern, 0.5f }, { P::mix, 0.5f }, { P::mode, 7.0f } }), 0.4f, 0.875f, 16, 2, 105.84f },    // clamped indices
+        { TessarySettings().with ({ { P::steps, 9.0f }, { P::rate, 0.0f }, { P::depth, 0.5f }, { P::pattern, 0.5f }, { P::mix, 0.5f }, { P::mode, 7.0f } }), 0.4f, 0.875f, 16, 2, 105.84f }, // clamped indices
         { TessarySettings().with ({ { P::steps, -3.0f }, { P::rate, 0.0f }, { P::depth, 0.5f }, { P::pattern, 0.5f }, { P::mix, 0.5f }, { P::mode, -1.0f } }), 0.4f, 0.002f, 1, 0, 17.64f },
         { TessarySettings().with ({ { P::steps, 2.4f }, { P::rate, 0.5f }, { P::depth, 0.5f }, { P::pattern, 0.5f }, { P::mix, 0.5f }, { P::mode, 1.6f } }), 3.0984f, 0.35f / 3.0984f, 4, 2, 105.84f }, // rounded
     };
@@ -78,7 +86,11 @@ TEST (TessaryDSPSettings, ControlsMapToTheirRanges)
 
 TEST (TessaryDSPPrepare, DelayLinesFollowTheSampleRate)
 {
-    struct Case { double sampleRate; int length; };
+    struct Case
+    {
+        double sampleRate;
+        int length;
+    };
     for (const auto& c : { Case { 44100.0, 1387 }, Case { 48000.0, 1504 }, Case { 96000.0, 2944 }, Case { 8000.0, 304 } })
         EXPECT_EQ (preparedEngine (c.sampleRate)->getDelayLineLength(), c.length) << c.sampleRate;
 }
@@ -87,10 +99,14 @@ TEST (TessaryDSPPrepare, SettingsGlideOverThirtyMilliseconds)
 {
     // "Binary" at depth 1 on a level-0 step silences the wet path, so with a DC input the output is
     // 1 - mix while mix glides from 0 to 1: it reaches 0 after exactly the ramp length.
-    struct Case { double sampleRate; int rampSamples; };
+    struct Case
+    {
+        double sampleRate;
+        int rampSamples;
+    };
     for (const auto& c : { Case { 44100.0, 1323 }, Case { 96000.0, 2880 } })
     {
-        TessarySettings settings = TessarySettings().with ({ { P::steps, 1.0f }, { P::rate, 0.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 0.0f }, { P::mode, 0.0f } });   // 2 steps: levels 0, 1
+        TessarySettings settings = TessarySettings().with ({ { P::steps, 1.0f }, { P::rate, 0.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 0.0f }, { P::mode, 0.0f } }); // 2 steps: levels 0, 1
         auto dsp = preparedEngine (c.sampleRate, settings);
         auto settle = constantBuffer (1, static_cast<int> (c.sampleRate * 0.2), 1.0f);
         dsp->process (settle);
@@ -117,7 +133,7 @@ TEST (TessaryDSPVoice, BinaryAtFullDepthGatesTheDelayedInput)
     // At 40 kHz the "Binary" delay is a whole 16 samples, so the open gate passes the input exactly.
     const double sampleRate = 40000.0;
     const int delay = 16;
-    TessarySettings settings = TessarySettings().with ({ { P::steps, 1.0f }, { P::rate, 1.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 1.0f }, { P::mode, 0.0f } });   // 2 steps (0, 1), 24 steps/s
+    TessarySettings settings = TessarySettings().with ({ { P::steps, 1.0f }, { P::rate, 1.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 1.0f }, { P::mode, 0.0f } }); // 2 steps (0, 1), 24 steps/s
     auto dsp = preparedEngine (sampleRate, settings);
     const auto input = noiseBuffer (2, 20000);
 
@@ -150,7 +166,11 @@ TEST (TessaryDSPVoice, BinaryAtFullDepthGatesTheDelayedInput)
 TEST (TessaryDSPVoice, MixZeroIsTheInputDelayedByTheDryDelay)
 {
     // Cubic interpolation reproduces a straight line exactly, so a ramp shows the fractional delay.
-    struct Case { float mode; float delay; };
+    struct Case
+    {
+        float mode;
+        float delay;
+    };
     for (const auto& c : { Case { 0.0f, 17.64f }, Case { 1.0f, 72.765f }, Case { 2.0f, 105.84f } })
     {
         TessarySettings settings;
@@ -257,7 +277,7 @@ TEST (TessaryDSPSequencer, DifferencePlaysANewTableEachPassWhileOthersRepeat)
 {
     for (float mode : { 0.0f, 1.0f, 2.0f })
     {
-        TessarySettings settings = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 1.0f }, { P::depth, 0.5f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, mode } });   // 4 steps, pattern 0
+        TessarySettings settings = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 1.0f }, { P::depth, 0.5f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, mode } }); // 4 steps, pattern 0
         auto dsp = preparedEngine (44100.0, settings);
         const auto tables = tablesPerPass (*dsp, 4, 4);
 
@@ -282,9 +302,9 @@ TEST (TessaryDSPSequencer, PatternMoveWithinOneIndexDoesNotRegenerate)
     TessarySettings settings = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 1.0f }, { P::depth, 0.5f }, { P::pattern, 0.30f }, { P::mix, 0.5f }, { P::mode, 2.0f } });
     auto dsp = preparedEngine (44100.0, settings);
     auto buffer = noiseBuffer (2, 6000);
-    dsp->process (buffer);   // into the second pass of the "Difference" sequence
+    dsp->process (buffer); // into the second pass of the "Difference" sequence
 
-    auto reference = *dsp;   // the same engine, left at 0.30
+    auto reference = *dsp; // the same engine, left at 0.30
     dsp->setParameter (indexOf (P::pattern), 0.37f);
 
     auto moved = noiseBuffer (2, 3000, 1.0f, 7);
@@ -312,7 +332,7 @@ TEST (TessaryDSPSequencer, ShrinkingTheStepCountContinuesAtTheLastStep)
         dsp->process (one);
     const auto phase = dsp->getStepPhase();
 
-    dsp->setParameter (indexOf (P::steps), 2.0f);   // 16 -> 4 steps
+    dsp->setParameter (indexOf (P::steps), 2.0f); // 16 -> 4 steps
     dsp->process (one);
     EXPECT_EQ (dsp->getStepIndex(), 3);
     EXPECT_GT (dsp->getStepPhase(), phase);
@@ -395,11 +415,11 @@ TEST (TessaryDSPRealtime, ProcessAllocatesNothingInAnyMode)
     AllocationCounter counter;
     for (int block = 0; block < 44100 * 12 / 512; ++block)
     {
-        const int phase = block / 40;   // a new setting about every half second
+        const int phase = block / 40; // a new setting about every half second
         dsp->setParameter (indexOf (P::mode), static_cast<float> (phase % 3));
         dsp->setParameter (indexOf (P::steps), static_cast<float> ((phase / 3) % 5));
         dsp->setParameter (indexOf (P::pattern), static_cast<float> (phase % 8) / 8.0f + 0.01f);
-        dsp->setParameter (indexOf (P::rate), 1.0f);   // 24 steps per second: many "Difference" wraps
+        dsp->setParameter (indexOf (P::rate), 1.0f); // 24 steps per second: many "Difference" wraps
         dsp->process (buffer);
     }
     EXPECT_EQ (counter.allocations(), 0u);

@@ -3,9 +3,9 @@
 // from that table. Reordering its rows breaks the build (the rows must follow the enumeration);
 // reordering both moves the host order, which the saved-project fixtures catch.
 
+#include "pedals/tessary/TessaryDescriptor.h"
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDSP.h"
-#include "pedals/tessary/TessaryDescriptor.h"
 #include "pedals/tessary/TessaryParameters.h"
 #include "support/PlainTessaryDSP.h"
 
@@ -56,8 +56,7 @@ TEST (TessaryParameters, DescriptorEnginesAndSettingsFollowTheTable)
 TEST (TessaryDescriptor, EveryControlNamesAParameterAndTheFootswitchIsTheBypass)
 {
     const auto d = createTessaryDescriptor();
-    const auto known = [&d] (const juce::String& id)
-    {
+    const auto known = [&d] (const juce::String& id) {
         return std::any_of (d.parameters.begin(), d.parameters.end(), [&id] (const auto& p) { return p.id == id; });
     };
 

@@ -37,25 +37,25 @@ inline const Damage damages[] = {
     { "PlusInfinity", [] (auto& b, int channels, int n, int) { damage::fill (b, channels, n, damage::inf); } },
     { "MinusInfinity", [] (auto& b, int channels, int n, int) { damage::fill (b, channels, n, -damage::inf); } },
     { "AlternatingInfinities", [] (auto& b, int channels, int n, int) {
-          for (int c = 0; c < channels; ++c)
-              for (int i = 0; i < n; ++i)
-                  b.setSample (c, i, i % 2 == 0 ? damage::inf : -damage::inf);
-      } },
+         for (int c = 0; c < channels; ++c)
+             for (int i = 0; i < n; ++i)
+                 b.setSample (c, i, i % 2 == 0 ? damage::inf : -damage::inf);
+     } },
     { "Huge", [] (auto& b, int channels, int n, int) { damage::fill (b, channels, n, 1.0e30f); } },
     { "LargestFloats", [] (auto& b, int channels, int n, int) {
-          for (int c = 0; c < channels; ++c)
-              for (int i = 0; i < n; ++i)
-                  b.setSample (c, i, (i / 3) % 2 == 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
-      } },
+         for (int c = 0; c < channels; ++c)
+             for (int i = 0; i < n; ++i)
+                 b.setSample (c, i, (i / 3) % 2 == 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max());
+     } },
     { "NaNAndInfinityMixed", [] (auto& b, int channels, int n, int) {
-          for (int c = 0; c < channels; ++c)
-              for (int i = 0; i < n; i += 5)
-                  b.setSample (c, i, i % 10 == 0 ? damage::nan : damage::inf);
-      } },
+         for (int c = 0; c < channels; ++c)
+             for (int i = 0; i < n; i += 5)
+                 b.setSample (c, i, i % 10 == 0 ? damage::nan : damage::inf);
+     } },
     { "Denormals", [] (auto& b, int channels, int n, int) {
-          for (int c = 0; c < channels; ++c)
-              for (int i = 0; i < n; ++i)
-                  b.setSample (c, i, (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() * static_cast<float> (1 + i));
-      } },
+         for (int c = 0; c < channels; ++c)
+             for (int i = 0; i < n; ++i)
+                 b.setSample (c, i, (i % 2 == 0 ? 1.0f : -1.0f) * std::numeric_limits<float>::denorm_min() * static_cast<float> (1 + i));
+     } },
 };
 } // namespace reliability

@@ -17,7 +17,7 @@ namespace
 struct Voicing
 {
     const char* name;
-    float steps, mode;   // raw values: step choice 0 to 4, mode 0 to 2
+    float steps, mode; // raw values: step choice 0 to 4, mode 0 to 2
 };
 
 const Voicing voicings[] = {
@@ -35,7 +35,8 @@ void setRaw (PedalPluginProcessor& processor, const juce::String& id, float raw)
 
 using DamageCase = std::tuple<Damage, Voicing, double>;
 
-class DamagedInput : public testing::TestWithParam<DamageCase> {};
+class DamagedInput : public testing::TestWithParam<DamageCase>
+{};
 } // namespace
 
 TEST_P (DamagedInput, LeavesOutputFiniteAndRecoversOnceTheInputIsSane)

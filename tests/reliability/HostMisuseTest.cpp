@@ -29,7 +29,8 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
     return true;
 }
 
-class UnusableRate : public testing::TestWithParam<double> {};
+class UnusableRate : public testing::TestWithParam<double>
+{};
 } // namespace
 
 TEST (HostMisuse, BlocksBeforeAnyPreparePassUnchanged)

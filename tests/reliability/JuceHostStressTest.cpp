@@ -4,8 +4,8 @@
 // restored, and the editor opened and closed while another thread processes audio.
 
 #include "HostScenario.h"
-#include "host/ProductBundle.h"
 #include "XDisplay.h"
+#include "host/ProductBundle.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -100,7 +100,7 @@ TEST_F (JuceHostStress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetwee
                     parameters[dice.below (6)]->setValueNotifyingHost (dice.unit());
 
             if (dice.oneIn (10))
-                parameters[6]->setValueNotifyingHost (dice.oneIn (4) ? 0.0f : 1.0f);   // the footswitch
+                parameters[6]->setValueNotifyingHost (dice.oneIn (4) ? 0.0f : 1.0f); // the footswitch
 
             if (dice.oneIn (10))
                 bypass->setValueNotifyingHost (dice.oneIn (3) ? 1.0f : 0.0f);

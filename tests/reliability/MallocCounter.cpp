@@ -15,7 +15,7 @@ inline void noteAllocation() noexcept
 }
 } // namespace
 
-MallocCounter::MallocCounter() : startCount(allocationCount)
+MallocCounter::MallocCounter() : startCount (allocationCount)
 {
     ++activeCounters;
 }
@@ -35,65 +35,65 @@ std::size_t MallocCounter::allocations() const
 // which may itself allocate.
 extern "C"
 {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-void* __libc_memalign(std::size_t, std::size_t);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void* __libc_memalign (std::size_t, std::size_t);
 
-void* __interceptor_malloc(std::size_t) __attribute__((weak));
-void* __interceptor_calloc(std::size_t, std::size_t) __attribute__((weak));
-void* __interceptor_realloc(void*, std::size_t) __attribute__((weak));
-void* __interceptor_memalign(std::size_t, std::size_t) __attribute__((weak));
-void* __interceptor_aligned_alloc(std::size_t, std::size_t) __attribute__((weak));
-int __interceptor_posix_memalign(void**, std::size_t, std::size_t) __attribute__((weak));
+    void* __interceptor_malloc (std::size_t) __attribute__ ((weak));
+    void* __interceptor_calloc (std::size_t, std::size_t) __attribute__ ((weak));
+    void* __interceptor_realloc (void*, std::size_t) __attribute__ ((weak));
+    void* __interceptor_memalign (std::size_t, std::size_t) __attribute__ ((weak));
+    void* __interceptor_aligned_alloc (std::size_t, std::size_t) __attribute__ ((weak));
+    int __interceptor_posix_memalign (void**, std::size_t, std::size_t) __attribute__ ((weak));
 
-void* malloc(std::size_t size)
-{
-    noteAllocation();
-    return __interceptor_malloc != nullptr ? __interceptor_malloc(size) : __libc_malloc(size);
-}
+    void* malloc (std::size_t size)
+    {
+        noteAllocation();
+        return __interceptor_malloc != nullptr ? __interceptor_malloc (size) : __libc_malloc (size);
+    }
 
-void* calloc(std::size_t count, std::size_t size)
-{
-    noteAllocation();
-    return __interceptor_calloc != nullptr ? __interceptor_calloc(count, size) : __libc_calloc(count, size);
-}
+    void* calloc (std::size_t count, std::size_t size)
+    {
+        noteAllocation();
+        return __interceptor_calloc != nullptr ? __interceptor_calloc (count, size) : __libc_calloc (count, size);
+    }
 
-void* realloc(void* block, std::size_t size)
-{
-    noteAllocation();
-    return __interceptor_realloc != nullptr ? __interceptor_realloc(block, size) : __libc_realloc(block, size);
-}
+    void* realloc (void* block, std::size_t size)
+    {
+        noteAllocation();
+        return __interceptor_realloc != nullptr ? __interceptor_realloc (block, size) : __libc_realloc (block, size);
+    }
 
-void* memalign(std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __interceptor_memalign != nullptr ? __interceptor_memalign(alignment, size) : __libc_memalign(alignment, size);
-}
+    void* memalign (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __interceptor_memalign != nullptr ? __interceptor_memalign (alignment, size) : __libc_memalign (alignment, size);
+    }
 
-void* aligned_alloc(std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
-    return __interceptor_aligned_alloc != nullptr ? __interceptor_aligned_alloc(alignment, size)
-                                                  : __libc_memalign(alignment, size);
-}
+    void* aligned_alloc (std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
+        return __interceptor_aligned_alloc != nullptr ? __interceptor_aligned_alloc (alignment, size)
+                                                      : __libc_memalign (alignment, size);
+    }
 
-int posix_memalign(void** result, std::size_t alignment, std::size_t size)
-{
-    noteAllocation();
+    int posix_memalign (void** result, std::size_t alignment, std::size_t size)
+    {
+        noteAllocation();
 
-    if (__interceptor_posix_memalign != nullptr)
-        return __interceptor_posix_memalign(result, alignment, size);
+        if (__interceptor_posix_memalign != nullptr)
+            return __interceptor_posix_memalign (result, alignment, size);
 
-    // The checks posix_memalign makes before it allocates: EINVAL (22), ENOMEM (12).
-    if (alignment % sizeof(void*) != 0 || (alignment & (alignment - 1)) != 0 || alignment == 0)
-        return 22;
+        // The checks posix_memalign makes before it allocates: EINVAL (22), ENOMEM (12).
+        if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0 || alignment == 0)
+            return 22;
 
-    void* block = __libc_memalign(alignment, size);
-    if (block == nullptr)
-        return 12;
+        void* block = __libc_memalign (alignment, size);
+        if (block == nullptr)
+            return 12;
 
-    *result = block;
-    return 0;
-}
+        *result = block;
+        return 0;
+    }
 }

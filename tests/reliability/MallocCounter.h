@@ -13,8 +13,8 @@ public:
     MallocCounter();
     ~MallocCounter();
 
-    MallocCounter(const MallocCounter&) = delete;
-    MallocCounter& operator=(const MallocCounter&) = delete;
+    MallocCounter (const MallocCounter&) = delete;
+    MallocCounter& operator= (const MallocCounter&) = delete;
 
     std::size_t allocations() const;
 

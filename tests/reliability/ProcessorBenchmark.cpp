@@ -5,8 +5,8 @@
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDSP.h"
-#include "pedals/tessary/TessaryParameters.h"
 #include "pedals/tessary/TessaryDescriptor.h"
+#include "pedals/tessary/TessaryParameters.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,9 +19,9 @@ constexpr int blockSize = 512;
 
 enum class Input
 {
-    noise,       // uniform noise at half scale
-    denormals,   // uniform noise scaled into the denormal range
-    decay,       // an impulse every second, silence in between: the state decays towards zero
+    noise,     // uniform noise at half scale
+    denormals, // uniform noise scaled into the denormal range
+    decay,     // an impulse every second, silence in between: the state decays towards zero
 };
 
 juce::AudioBuffer<float> makeInput (Input kind, int block)
@@ -33,9 +33,8 @@ juce::AudioBuffer<float> makeInput (Input kind, int block)
         {
             const auto noise = 2.0f * random.nextFloat() - 1.0f;
             const auto impulse = block % static_cast<int> (sampleRate / blockSize) == 0 && i == 0;
-            buffer.setSample (c, i, kind == Input::noise       ? 0.5f * noise
-                                    : kind == Input::denormals ? noise * 1000.0f * std::numeric_limits<float>::denorm_min()
-                                                               : (impulse ? 1.0f : 0.0f));
+            buffer.setSample (c, i, kind == Input::noise ? 0.5f * noise : kind == Input::denormals ? noise * 1000.0f * std::numeric_limits<float>::denorm_min()
+                                                                                                   : (impulse ? 1.0f : 0.0f));
         }
     return buffer;
 }

@@ -30,7 +30,8 @@ struct CounterCase
 
 void PrintTo (const CounterCase& c, std::ostream* os) { *os << c.name; }
 
-class CountersSee : public testing::TestWithParam<CounterCase> {};
+class CountersSee : public testing::TestWithParam<CounterCase>
+{};
 
 /** Hands a pointer to the world outside, so that the compiler cannot drop the allocation. */
 template <typename T>
@@ -57,17 +58,19 @@ const CounterCase counterCases[] = {
     // yield either: the one blind spot, shown rather than hidden.
     { "JUCE spin lock", [] { juce::SpinLock lock; const juce::SpinLock::ScopedLockType held (lock); }, 0, 0, 0, 0 },
     { "condition variable wait", [] {
-          std::mutex m;
-          std::condition_variable cv;
-          std::unique_lock<std::mutex> held (m);
-          cv.wait_for (held, std::chrono::microseconds (1));
-      }, 0, 0, 1, 1 },
+         std::mutex m;
+         std::condition_variable cv;
+         std::unique_lock<std::mutex> held (m);
+         cv.wait_for (held, std::chrono::microseconds (1));
+     },
+      0, 0, 1, 1 },
     { "semaphore", [] {
-          sem_t s;
-          sem_init (&s, 0, 1);
-          sem_wait (&s);
-          sem_destroy (&s);
-      }, 0, 0, 0, 1 },
+         sem_t s;
+         sem_init (&s, 0, 1);
+         sem_wait (&s);
+         sem_destroy (&s);
+     },
+      0, 0, 0, 1 },
     { "sleep", [] { std::this_thread::sleep_for (std::chrono::microseconds (1)); }, 0, 0, 0, 1 },
     { "yield", [] { std::this_thread::yield(); }, 0, 0, 0, 1 },
 };
@@ -109,7 +112,7 @@ TEST (RealtimeCounters, CountOnlyTheirOwnThread)
     {
         const AudioThreadProbe probe;
         go = true;
-        other.join();   // the join is this thread's own wait
+        other.join(); // the join is this thread's own wait
         seen.add (probe);
     }
     EXPECT_EQ (seen.allocations, 0u);

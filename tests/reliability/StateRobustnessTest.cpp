@@ -106,7 +106,8 @@ const HostileState hostileStates[] = {
     { "LongExponents", R"(<STATE><PARAM id="rate" value="1e2147483648"/><PARAM id="depth" value="1E-99999999999999999999"/></STATE>)" },
 };
 
-class HostileStates : public testing::TestWithParam<HostileState> {};
+class HostileStates : public testing::TestWithParam<HostileState>
+{};
 } // namespace
 
 TEST_P (HostileStates, LeaveLegalValuesAndRoundTripExactly)
@@ -179,7 +180,7 @@ TEST (StateRobustness, LongExponentsReadAsTheNumberTheyMean)
         const char* text;
         float depth;
     } cases[] = {
-        { "0.5e4294967296", 1.0f },       // infinity, at the top of the range
+        { "0.5e4294967296", 1.0f }, // infinity, at the top of the range
         { "0.5e-4294967296", 0.0f },
         { "0.5E+99999999999999999999", 1.0f },
         { "-0.5e-12345678901234567890", 0.0f },
@@ -228,9 +229,10 @@ TEST (StateRobustness, TextTheXmlReaderCannotTakeIsIgnored)
         "<STATE><PARAM id=\"rate\" value=\"0.3\xf4\"/></STATE>",
         "<STATE><PARAM id=\"r\xc3\" value=\"0.3\"/></STATE>",
         "<STATE><PARAM id=\"rate\" value=\"0.3\"/></STATE>\xe2\x82",
-        "<STATE><PARAM id=\"rate\" value=\"0.3\"/><PAR\xc0\xb2 value=\"0.4\"/></STATE>",   // overlong "2"
-        "<STATE><PARAM id=\"rate\" value=\"0.3\"/><X\xed\xa0\x80/></STATE>",                 // a surrogate
-        "<STATE><PARAM id=\"rate\" value=\"0.3\"/><R><?" "?>T</R></STATE>",
+        "<STATE><PARAM id=\"rate\" value=\"0.3\"/><PAR\xc0\xb2 value=\"0.4\"/></STATE>", // overlong "2"
+        "<STATE><PARAM id=\"rate\" value=\"0.3\"/><X\xed\xa0\x80/></STATE>",             // a surrogate
+        "<STATE><PARAM id=\"rate\" value=\"0.3\"/><R><?"
+        "?>T</R></STATE>",
         "<?xml version=\"1.0\"?> <STATE><PARAM id=\"rate\" value=\"0.3\"/><?x?>T</STATE>",
     };
 

@@ -33,7 +33,7 @@ Vst3Module& productModule();
 /** The VST3 parameter ID of a parameter id text, as the adapter computes it. */
 Vst::ParamID parameterIdFor (const char* id);
 
-constexpr Vst::ParamID bypassParameterId = 0x62797073;   // "byps"
+constexpr Vst::ParamID bypassParameterId = 0x62797073; // "byps"
 
 /** Parameter changes as a host hands them to process(): one queue per parameter, each with points
     at sample offsets. Storage is reserved up front, so filling and reading it does not allocate. */
@@ -52,7 +52,7 @@ public:
     Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, int32& index) override;
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** object) override;
-    uint32 PLUGIN_API addRef() override { return 1; }    // owned by the host, on its stack
+    uint32 PLUGIN_API addRef() override { return 1; } // owned by the host, on its stack
     uint32 PLUGIN_API release() override { return 1; }
 
     /** The last value given to a parameter, if any. */
@@ -83,10 +83,22 @@ private:
 class ComponentHandler final : public Vst::IComponentHandler
 {
 public:
-    tresult PLUGIN_API beginEdit (Vst::ParamID) override { ++gestures; return kResultOk; }
-    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { ++edits; return kResultOk; }
+    tresult PLUGIN_API beginEdit (Vst::ParamID) override
+    {
+        ++gestures;
+        return kResultOk;
+    }
+    tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override
+    {
+        ++edits;
+        return kResultOk;
+    }
     tresult PLUGIN_API endEdit (Vst::ParamID) override { return kResultOk; }
-    tresult PLUGIN_API restartComponent (int32) override { ++restarts; return kResultOk; }
+    tresult PLUGIN_API restartComponent (int32) override
+    {
+        ++restarts;
+        return kResultOk;
+    }
 
     tresult PLUGIN_API queryInterface (const TUID iid, void** object) override;
     uint32 PLUGIN_API addRef() override { return 1; }
@@ -145,7 +157,7 @@ private:
     Vst3Ptr<Vst::IEditController> controller;
     Vst3Ptr<Vst::IConnectionPoint> componentPoint, controllerPoint;
     ComponentHandler handler;
-    std::pair<int, int> processChannels { 0, 0 };   // input and output channels of the buses
+    std::pair<int, int> processChannels { 0, 0 }; // input and output channels of the buses
 };
 
 /** The plug frame and run loop a Linux host gives a view: the view registers the file
@@ -172,8 +184,17 @@ public:
     int resizeRequests() const noexcept { return resizes; }
 
 private:
-    struct Registration { Linux::IEventHandler* handler; Linux::FileDescriptor fd; };
-    struct Timer { Linux::ITimerHandler* handler; Linux::TimerInterval interval; juce::int64 due; };
+    struct Registration
+    {
+        Linux::IEventHandler* handler;
+        Linux::FileDescriptor fd;
+    };
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        Linux::TimerInterval interval;
+        juce::int64 due;
+    };
 
     std::vector<Registration> handlers;
     std::vector<Timer> timers;

@@ -250,7 +250,7 @@ TEST_P (Vst3DamagedInput, LeavesOutputFiniteAndRecovers)
     ParameterChanges changes (8, 1);
     changes.addPoint (parameterIdFor ("depth"), 0, 1.0);
     changes.addPoint (parameterIdFor ("mix"), 0, 0.8);
-    changes.addPoint (parameterIdFor ("mode"), 0, 1.0);   // "Difference"
+    changes.addPoint (parameterIdFor ("mode"), 0, 1.0); // "Difference"
     changes.addPoint (parameterIdFor ("rate"), 0, 1.0);
 
     juce::AudioBuffer<float> input (2, blockSize), output (2, blockSize);
@@ -485,7 +485,7 @@ namespace
 struct ForgedBlock
 {
     const char* name;
-    std::vector<unsigned char> bytes;   // the private block: a value tree in JUCE's binary form
+    std::vector<unsigned char> bytes; // the private block: a value tree in JUCE's binary form
 };
 
 void PrintTo (const ForgedBlock& b, std::ostream* os) { *os << b.name; }
@@ -511,11 +511,11 @@ const ForgedBlock forgedBlocks[] = {
     { "BinarySize", join ({ treeName, { 0x01, 0x01 }, bypassName, hugeCount, { 0x08, 0x00 } }) },
     { "StringSize", join ({ treeName, { 0x01, 0x01 }, bypassName, hugeCount, { 0x05, 'x', 0x00 } }) },
     { "DeepNesting", [] {
-          std::vector<unsigned char> block;
-          for (int depth = 0; depth < 200; ++depth)
-              block.insert (block.end(), { 'T', 0x00, 0x00, 0x01, 0x01 });
-          return block;
-      }() },
+         std::vector<unsigned char> block;
+         for (int depth = 0; depth < 200; ++depth)
+             block.insert (block.end(), { 'T', 0x00, 0x00, 0x01, 0x01 });
+         return block;
+     }() },
 };
 
 class Vst3ForgedPrivateBlock : public testing::TestWithParam<ForgedBlock>
@@ -542,7 +542,7 @@ TEST_P (Vst3ForgedPrivateBlock, IsRefused)
     state.resize (processorBlockSize + 8);
     const auto& block = GetParam().bytes;
     state.insert (state.end(), block.begin(), block.end());
-    const auto length = static_cast<std::uint64_t> (block.size());   // little-endian, as the adapter writes it
+    const auto length = static_cast<std::uint64_t> (block.size()); // little-endian, as the adapter writes it
     const auto* lengthBytes = reinterpret_cast<const char*> (&length);
     state.insert (state.end(), lengthBytes, lengthBytes + 8);
     const std::string marker = "JUCEPrivateData";

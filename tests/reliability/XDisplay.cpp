@@ -29,8 +29,7 @@ Display* openDisplay()
 
 bool prepareDisplay()
 {
-    static const bool prepared = []
-    {
+    static const bool prepared = [] {
         // Kept open on purpose, and reachable, so that leak checkers know it is.
         static Display* const display = openDisplay();
         if (display == nullptr)

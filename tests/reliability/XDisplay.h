@@ -31,7 +31,7 @@ public:
     void flush();
 
 private:
-    void* display = nullptr;   // Display*
+    void* display = nullptr; // Display*
     unsigned long window = 0;
 };
 } // namespace reliability

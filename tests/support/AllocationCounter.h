@@ -11,8 +11,8 @@ public:
     AllocationCounter();
     ~AllocationCounter();
 
-    AllocationCounter(const AllocationCounter&) = delete;
-    AllocationCounter& operator=(const AllocationCounter&) = delete;
+    AllocationCounter (const AllocationCounter&) = delete;
+    AllocationCounter& operator= (const AllocationCounter&) = delete;
 
     std::size_t allocations() const;
 

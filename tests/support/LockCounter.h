@@ -23,8 +23,8 @@ public:
     LockCounter();
     ~LockCounter();
 
-    LockCounter(const LockCounter&) = delete;
-    LockCounter& operator=(const LockCounter&) = delete;
+    LockCounter (const LockCounter&) = delete;
+    LockCounter& operator= (const LockCounter&) = delete;
 
     std::size_t locks() const;
     std::size_t waits() const;

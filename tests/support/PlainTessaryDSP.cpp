@@ -52,7 +52,7 @@ void PlainTessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numCh
             else
             {
                 targetLeft = 0.5f + 0.5f * std::sin (theta);
-                targetRight = 0.5f + 0.5f * std::cos (theta);   // a quarter cycle ahead
+                targetRight = 0.5f + 0.5f * std::cos (theta); // a quarter cycle ahead
             }
         }
         else

@@ -86,7 +86,6 @@ class PlainTessaryDSP : public TessaryVoiceBase
 public:
     void prepare (double sampleRate) override;
 
-
 private:
     void render (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings, bool oscillator) noexcept override;
 

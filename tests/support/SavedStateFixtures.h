@@ -33,7 +33,7 @@ inline const std::vector<juce::String>& versions()
 struct Setting
 {
     const char* name;
-    TessarySettings values;   // raw values, as the instance had them when it saved
+    TessarySettings values; // raw values, as the instance had them when it saved
 };
 
 /** The defaults, and one setting where every parameter differs from its default. */
@@ -41,9 +41,7 @@ inline std::vector<Setting> settings()
 {
     using P = TessaryParameter;
     return { { "defaults", TessarySettings() },
-             { "all-changed", TessarySettings().with ({ { P::steps, 4.0f }, { P::rate, 0.25f }, { P::depth, 0.8f },
-                                                        { P::pattern, 0.125f }, { P::mix, 0.3f }, { P::mode, 2.0f },
-                                                        { P::active, 0.0f } }) } };
+             { "all-changed", TessarySettings().with ({ { P::steps, 4.0f }, { P::rate, 0.25f }, { P::depth, 0.8f }, { P::pattern, 0.125f }, { P::mix, 0.3f }, { P::mode, 2.0f }, { P::active, 0.0f } }) } };
 }
 
 inline juce::File file (const juce::String& version, const Setting& setting, const char* kind)

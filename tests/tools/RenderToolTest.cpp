@@ -161,7 +161,7 @@ TEST_F (RenderTool, SwitchedOffPassesTheInputAndMixZeroDelaysIt)
 
     ASSERT_EQ (runRender ({ "--set", "mix=0", input.getFullPathName(), file ("dry.wav").getFullPathName() }).exitCode, 0);
     const auto dry = readWav (file ("dry.wav")).samples;
-    const auto dryDelay = (0.5f * 0.0025f + 0.0004f) * 44100.0f;   // "Analytical", the default mode
+    const auto dryDelay = (0.5f * 0.0025f + 0.0004f) * 44100.0f; // "Analytical", the default mode
     for (int i = 200; i < ramp.getNumSamples(); i += 97)
         EXPECT_NEAR (dry.getSample (0, i), 1.0e-4f * (static_cast<float> (i) - dryDelay), 2e-6f) << i;
 }
@@ -173,7 +173,7 @@ TEST_F (RenderTool, AutomationTakesEffectFromTheFirstBlockAtOrAfterItsTime)
     ASSERT_EQ (runRender ({ "--automate", "mode=Binary@0.5", input.getFullPathName(), file ("moved.wav").getFullPathName() }).exitCode, 0);
 
     const auto steady = readWav (file ("steady.wav")).samples, moved = readWav (file ("moved.wav")).samples;
-    const int change = 44 * 512;   // 0.5 s is 22050 samples: the block starting at 22528 is the first at or after it
+    const int change = 44 * 512; // 0.5 s is 22050 samples: the block starting at 22528 is the first at or after it
     EXPECT_EQ (maxDifference (steady, moved, 0, change), 0.0f);
     EXPECT_GT (maxDifference (steady, moved, change, change + 512), 0.0f);
 }
@@ -196,7 +196,11 @@ TEST_F (RenderTool, BadInputGivesExitCodeTwoAMessageAndNoOutput)
     const auto in = input.getFullPathName();
     const auto out = file ("out.wav").getFullPathName();
 
-    struct Case { juce::StringArray arguments; const char* message; };
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* message;
+    };
     const Case cases[] = {
         { { file ("missing.wav").getFullPathName(), out }, "no input file" },
         { { notWav.getFullPathName(), out }, "is not a WAV file" },

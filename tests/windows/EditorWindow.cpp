@@ -6,8 +6,7 @@ const wchar_t* const windowClassName = L"FerrolumeTestHostWindow";
 
 void registerWindowClass()
 {
-    static const bool registered = []
-    {
+    static const bool registered = [] {
         WNDCLASSEXW windowClass {};
         windowClass.cbSize = sizeof (windowClass);
         windowClass.lpfnWndProc = DefWindowProcW;
@@ -69,10 +68,12 @@ void EditorWindow::repaint() const
 int EditorWindow::countChildWindows() const
 {
     int count = 0;
-    EnumChildWindows (window, [] (HWND, LPARAM counter) -> BOOL {
-        ++*reinterpret_cast<int*> (counter);
-        return TRUE;
-    }, reinterpret_cast<LPARAM> (&count));
+    EnumChildWindows (
+        window, [] (HWND, LPARAM counter) -> BOOL {
+            ++*reinterpret_cast<int*> (counter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM> (&count));
     return count;
 }
 
@@ -85,7 +86,7 @@ std::vector<std::uint32_t> EditorWindow::capture() const
     BITMAPINFO info {};
     info.bmiHeader.biSize = sizeof (info.bmiHeader);
     info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;   // top-down rows
+    info.bmiHeader.biHeight = -height; // top-down rows
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
@@ -104,7 +105,7 @@ std::vector<std::uint32_t> EditorWindow::capture() const
             const auto* source = static_cast<const std::uint32_t*> (bits);
             pixels.assign (source, source + static_cast<size_t> (width) * static_cast<size_t> (height));
             for (auto& pixel : pixels)
-                pixel &= 0xffffffu;   // the DIB's BGRA words read as 0x00RRGGBB
+                pixel &= 0xffffffu; // the DIB's BGRA words read as 0x00RRGGBB
         }
         SelectObject (memoryContext, previous);
     }

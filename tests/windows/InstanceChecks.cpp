@@ -44,7 +44,13 @@ void checkBuses (const WindowsModule& module)
         return;
     auto& component = hosted.instance->getComponent();
 
-    struct Expected { Vst::MediaType type; Vst::BusDirection direction; int32 count; const char* what; };
+    struct Expected
+    {
+        Vst::MediaType type;
+        Vst::BusDirection direction;
+        int32 count;
+        const char* what;
+    };
     const Expected counts[] = {
         { Vst::kAudio, Vst::kInput, 1, "audio inputs" },
         { Vst::kAudio, Vst::kOutput, 1, "audio outputs" },
@@ -80,7 +86,14 @@ void checkParameters (const WindowsModule& module)
     if (! checks::expectEqual (controller.getParameterCount(), 8, "getParameterCount"))
         return;
 
-    struct Expected { const char* id; const char* title; int32 stepCount; double defaultValue; int32 flags; };
+    struct Expected
+    {
+        const char* id;
+        const char* title;
+        int32 stepCount;
+        double defaultValue;
+        int32 flags;
+    };
     const Expected table[] = {
         { "steps", "Steps", 4, 0.5, Vst::ParameterInfo::kCanAutomate },
         { "rate", "Rate", 0, 0.5, Vst::ParameterInfo::kCanAutomate },

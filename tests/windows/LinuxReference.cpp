@@ -117,7 +117,8 @@ int check (const ReferenceData& current, const std::string& path)
 
     if (failures != 0)
         std::printf ("%s is out of date: regenerate it with `ferrolume_windows_reference --write`"
-                     " (see the file's first lines)\n", path.c_str());
+                     " (see the file's first lines)\n",
+                     path.c_str());
     else
         std::printf ("%s matches the Linux build (audio within %g)\n", path.c_str(), largest);
 

@@ -71,8 +71,8 @@ void checkFactoryInformation (const WindowsModule& module)
         return;
 
     checks::expectEqual (std::string (info.vendor), std::string (expected::vendor), "vendor");
-    checks::expectEqual (std::string (info.url), std::string (), "URL");
-    checks::expectEqual (std::string (info.email), std::string (), "e-mail");
+    checks::expectEqual (std::string (info.url), std::string(), "URL");
+    checks::expectEqual (std::string (info.email), std::string(), "e-mail");
     checks::expectEqual (info.flags, 16, "flags (kUnicode)");
     checks::expect (allZero (info.vendor + std::strlen (expected::vendor), info.vendor + PFactoryInfo::kNameSize), "vendor is zero-filled");
     checks::expect (allZero (info.url, info.url + PFactoryInfo::kURLSize), "URL is zero-filled");

@@ -160,7 +160,7 @@ double largestSampleDifference (const std::vector<session::RecordedBlock>& a, co
             for (size_t n = 0; n < x.size(); ++n)
             {
                 const auto difference = std::abs (static_cast<double> (x[n]) - static_cast<double> (y[n]));
-                if (! (difference <= largest))   // NaN counts as infinitely different
+                if (! (difference <= largest)) // NaN counts as infinitely different
                     largest = std::isnan (difference) ? std::numeric_limits<double>::infinity() : difference;
             }
         }

@@ -123,7 +123,12 @@ std::vector<RecordedBlock> play (PluginInstance& instance, std::string& error)
 const std::vector<Setting>& savedSettings()
 {
     static const std::vector<Setting> settings {
-        { "steps", 1.0 }, { "rate", 0.25 }, { "pattern", 0.125 }, { "mode", 1.0 }, { "active", 0.0 }, { "byps", 1.0 },
+        { "steps", 1.0 },
+        { "rate", 0.25 },
+        { "pattern", 0.125 },
+        { "mode", 1.0 },
+        { "active", 0.0 },
+        { "byps", 1.0 },
     };
     return settings;
 }

@@ -29,7 +29,7 @@ constexpr Steinberg::Vst::ParamID bypassId = 0x62797073;
 /** A setting as the host sends it: a normalised value for one parameter. */
 struct Setting
 {
-    const char* id;   // the parameter's id text, or "byps" for the added bypass parameter
+    const char* id; // the parameter's id text, or "byps" for the added bypass parameter
     double normalisedValue;
 
     Steinberg::Vst::ParamID vstId() const;

@@ -8,7 +8,7 @@
 namespace
 {
 constexpr int riffSeconds = 8;
-constexpr double eighthNoteSeconds = 0.25;   // 120 beats per minute
+constexpr double eighthNoteSeconds = 0.25; // 120 beats per minute
 constexpr juce::int64 seed = 0x5eed;
 
 struct Note
@@ -16,7 +16,7 @@ struct Note
     int midiNote;
     int startEighth;
     int lengthEighths;
-    float pan;   // 0 left .. 1 right
+    float pan; // 0 left .. 1 right
 };
 
 float midiToHz (int midiNote) { return 440.0f * std::pow (2.0f, static_cast<float> (midiNote - 69) / 12.0f); }
@@ -32,7 +32,7 @@ void pluck (juce::AudioBuffer<float>& out, const Note& note, juce::Random& rando
     float smoothed = 0.0f;
     for (auto& s : string)
     {
-        smoothed += 0.5f * ((2.0f * random.nextFloat() - 1.0f) - smoothed);   // a softer, pick-like burst
+        smoothed += 0.5f * ((2.0f * random.nextFloat() - 1.0f) - smoothed); // a softer, pick-like burst
         s = smoothed;
     }
 
@@ -51,7 +51,7 @@ void pluck (juce::AudioBuffer<float>& out, const Note& note, juce::Random& rando
         string[position] = 0.996f * 0.5f * (string[position] + string[next]);
         position = next;
 
-        const auto fade = std::min (1.0f, static_cast<float> (end - i) / static_cast<float> (fadeSamples));   // a damped, not clicked, release
+        const auto fade = std::min (1.0f, static_cast<float> (end - i) / static_cast<float> (fadeSamples)); // a damped, not clicked, release
         out.addSample (0, i, sample * leftGain * fade);
         out.addSample (1, i, sample * rightGain * fade);
     }
@@ -72,8 +72,8 @@ juce::AudioBuffer<float> makeDemoRiff()
             notes.push_back ({ bar[i], offset + i, 1, 0.35f });
         for (int i = 0; i < 8; ++i)
             notes.push_back ({ repeat == 1 && i >= 6 ? answer[i] + 2 : answer[i], offset + 8 + i, 1, 0.65f });
-        notes.push_back ({ 28, offset, 8, 0.5f });        // low E under the first half
-        notes.push_back ({ 31, offset + 8, 8, 0.5f });    // then G
+        notes.push_back ({ 28, offset, 8, 0.5f });     // low E under the first half
+        notes.push_back ({ 31, offset + 8, 8, 0.5f }); // then G
     }
 
     juce::AudioBuffer<float> riff (2, juce::roundToInt (riffSeconds * demoRiffSampleRate));

@@ -10,7 +10,7 @@ struct ParameterChange
 {
     juce::String parameterId;
     juce::String valueText;
-    double seconds = 0.0;   // 0 for --set: before the first block
+    double seconds = 0.0; // 0 for --set: before the first block
 };
 
 /** Everything the command line asks for. */
@@ -20,10 +20,10 @@ struct RenderOptions
     bool demo = false;
     bool internal = false;
     bool quiet = false;
-    juce::String pluginPath;        // empty: the built bundle
+    juce::String pluginPath; // empty: the built bundle
     juce::File input, output, plot;
     int blockSize = 512;
-    std::vector<ParameterChange> changes;   // --set first, then --automate in time order
+    std::vector<ParameterChange> changes; // --set first, then --automate in time order
 };
 
 /** Parses the arguments after the program name; on failure returns the one-line problem. */

@@ -8,7 +8,7 @@ namespace
 {
 constexpr int plotWidth = 1600;
 constexpr int panelHeight = 300;
-constexpr int gainHeight = 90;      // the output-over-input level lane under each channel
+constexpr int gainHeight = 90; // the output-over-input level lane under each channel
 constexpr float gainRangeDb = 24.0f;
 constexpr int titleHeight = 40;
 constexpr int axisHeight = 28;

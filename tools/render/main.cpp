@@ -90,7 +90,7 @@ void writeOutput (const juce::AudioBuffer<float>& audio, double sampleRate, cons
                                                                               32, {}, 0));
         if (writer == nullptr)
             throw Failure { "cannot write a WAV file at " + juce::String (sampleRate) + " Hz" };
-        stream.release();   // the writer owns it now
+        stream.release(); // the writer owns it now
 
         if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
             throw Failure { "writing " + destination.getFullPathName() + " failed" };

@@ -19,30 +19,30 @@ struct SkinRectangle
 struct KnobSpec
 {
     juce::String paramId;
-    int x = 0, y = 0;             // knob centre
-    float sweepDegrees = 0.0f;    // rotation from the parameter's minimum to its maximum
-    float offsetDegrees = 0.0f;   // rotation at the middle of the range
+    int x = 0, y = 0;           // knob centre
+    float sweepDegrees = 0.0f;  // rotation from the parameter's minimum to its maximum
+    float offsetDegrees = 0.0f; // rotation at the middle of the range
 };
 
 struct FootSwitchSpec
 {
-    juce::String paramId;         // the on/off parameter a click toggles
-    int x = 0, y = 0;             // centre of the square click area
-    int radius = 0;               // half the side of the click area
+    juce::String paramId; // the on/off parameter a click toggles
+    int x = 0, y = 0;     // centre of the square click area
+    int radius = 0;       // half the side of the click area
     int ledX = 0, ledY = 0;
-    int ledRadius = 0;            // radius of the LED-off glow
+    int ledRadius = 0; // radius of the LED-off glow
     juce::uint32 ledGlowColour = 0;
-    juce::uint32 ledLensColour = 0;   // alpha 0: no lens
-    int ledLensRadius = 0;            // 0 or less: 0.58 x ledRadius
+    juce::uint32 ledLensColour = 0; // alpha 0: no lens
+    int ledLensRadius = 0;          // 0 or less: 0.58 x ledRadius
 };
 
 struct ModeSwitchSpec
 {
-    juce::String paramId;         // the choice parameter the lever selects
-    int x = 0, y = 0, width = 0, height = 0;   // click area, top-left corner and size
-    int spriteX = 0, spriteY = 0;              // where a lever frame is drawn
-    int frameWidth = 0, frameHeight = 0;       // one frame, in sprite and in skin pixels
-    const void* spriteImageData = nullptr;     // PNG in static data, frames stacked vertically
+    juce::String paramId;                    // the choice parameter the lever selects
+    int x = 0, y = 0, width = 0, height = 0; // click area, top-left corner and size
+    int spriteX = 0, spriteY = 0;            // where a lever frame is drawn
+    int frameWidth = 0, frameHeight = 0;     // one frame, in sprite and in skin pixels
+    const void* spriteImageData = nullptr;   // PNG in static data, frames stacked vertically
     int spriteImageSize = 0;
     int numPositions = 3;
 };
@@ -51,9 +51,9 @@ struct ParameterSpec
 {
     juce::String id;
     juce::String name;
-    float defaultValue = 0.0f;    // choice index (truncated), on when above 0.5, or 0..1
-    bool isBool = false;          // only consulted when there are no choices
-    juce::StringArray choices;    // non-empty makes a choice parameter
+    float defaultValue = 0.0f; // choice index (truncated), on when above 0.5, or 0..1
+    bool isBool = false;       // only consulted when there are no choices
+    juce::StringArray choices; // non-empty makes a choice parameter
 };
 
 /** Everything that differs from one pedal product to the next. A plain value: copying it copies
@@ -62,9 +62,9 @@ struct PedalDescriptor
 {
     juce::String id;
     juce::String name;
-    const void* skinImageData = nullptr;   // PNG in static data, never freed
+    const void* skinImageData = nullptr; // PNG in static data, never freed
     int skinImageSize = 0;
-    SkinRectangle skinCrop;                // the part of the skin the editor shows
+    SkinRectangle skinCrop; // the part of the skin the editor shows
     int knobRadius = 70;
     std::vector<KnobSpec> knobs;
     std::vector<FootSwitchSpec> footSwitches;

@@ -120,8 +120,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         const auto* value = valueTreeState.getRawParameterValue (fullId);
         footSwitchValues.push_back (value);
 
-        area->onClick = [this, fullId]
-        {
+        area->onClick = [this, fullId] {
             if (auto* parameter = valueTreeState.getParameter (fullId))
                 toggleFootSwitchParameter (*parameter);
         };
@@ -145,8 +144,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         const auto* value = valueTreeState.getRawParameterValue (fullId);
         leverValues.push_back (value);
 
-        area->onSelect = [this, fullId] (int position)
-        {
+        area->onSelect = [this, fullId] (int position) {
             if (auto* parameter = valueTreeState.getParameter (fullId))
                 selectLeverPosition (*parameter, position);
         };
@@ -155,8 +153,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         {
             area->setTitle (getParameterTitle (*parameter));
             area->setPositionNames (getPositionNames (*parameter, lever.numPositions));
-            area->getPosition = [value, positions = lever.numPositions]
-            {
+            area->getPosition = [value, positions = lever.numPositions] {
                 return juce::jlimit (0, positions - 1, juce::roundToInt (value->load()));
             };
         }

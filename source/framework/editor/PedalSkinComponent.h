@@ -65,7 +65,7 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> knobAttachments;
     juce::OwnedArray<FootSwitchArea> footSwitchAreas;
     juce::OwnedArray<ModeSwitchArea> modeSwitchAreas;
-    std::vector<juce::Image> leverImages;   // null where a sprite does not decode
+    std::vector<juce::Image> leverImages; // null where a sprite does not decode
 
     // The raw values the LEDs and levers show, looked up once; null where no parameter has the id.
     std::vector<const std::atomic<float>*> footSwitchValues, leverValues;

@@ -145,14 +145,14 @@ bool privateBlockIsReadable (const std::vector<char>& state)
     std::memcpy (field, state.data() + state.size() - markerSize - fieldSize, fieldSize);
     uint64 length = 0;
     for (size_t i = fieldSize; i > 0; --i)
-        length = (length << 8) | field[i - 1];   // little-endian, as JUCE writes it
+        length = (length << 8) | field[i - 1]; // little-endian, as JUCE writes it
 
     const auto fixedPart = markerSize + 2 * fieldSize;
     if (state.size() < fixedPart || length > state.size() - fixedPart)
         return false;
 
     if (length == 0)
-        return true;   // JUCE reads no block
+        return true; // JUCE reads no block
 
     const auto* block = reinterpret_cast<const unsigned char*> (state.data()) + state.size() - markerSize - fieldSize - length;
     return PrivateBlockReader (block, static_cast<size_t> (length)).readTree();
@@ -165,7 +165,7 @@ bool readWholeStream (IBStream& stream, std::vector<char>& bytes)
         return false;
 
     constexpr int32 chunkSize = 16384;
-    constexpr size_t largestState = 0x7fffffff;   // JUCE reads no more than this either
+    constexpr size_t largestState = 0x7fffffff; // JUCE reads no more than this either
     char chunk[chunkSize];
 
     for (;;)

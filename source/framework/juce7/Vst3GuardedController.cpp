@@ -15,7 +15,7 @@
 // JUCE's MIDI controller emulation looks its tables up with the channel and controller numbers the
 // host gives getMidiControllerAssignment, unchecked. Without it, JUCE refuses every assignment,
 // and the wrapper can pass the call on as it is.
-#if JucePlugin_WantsMidiInput && (! defined (JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS) || JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS)
+#if JucePlugin_WantsMidiInput && (! defined(JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS) || JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS)
  #error "The controller wrapper passes MIDI controller assignments on unchecked"
 #endif
 
@@ -83,7 +83,7 @@ public:
 
     tresult PLUGIN_API terminate() override
     {
-        busOwner = nullptr;   // JUCE disconnects from its peer as it terminates
+        busOwner = nullptr; // JUCE disconnects from its peer as it terminates
         return controller->terminate();
     }
 

@@ -43,7 +43,7 @@ DECLARE_CLASS_IID (IPluginCompatibility, 0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xF
 DEF_CLASS_IID (IPluginCompatibility)
 
 constexpr const char* compatibilityCategory = "Plugin Compatibility Class";
-constexpr int32 numAdapterClasses = 2;   // the audio component and the edit controller
+constexpr int32 numAdapterClasses = 2; // the audio component and the edit controller
 
 const TUID compatibilityClassId = INLINE_UID (0xABCDEF01, 0xC0DEF00D, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
 

@@ -16,18 +16,28 @@ bool isWellFormedUtf8 (const unsigned char* text, int size)
     {
         const auto lead = text[i];
         int extra = 0;
-        unsigned char low = 0x80, high = 0xbf;   // the range of the first continuation byte
+        unsigned char low = 0x80, high = 0xbf; // the range of the first continuation byte
 
-        if (lead < 0x80)        extra = 0;
-        else if (lead < 0xc2)   return false;                       // continuation or overlong
-        else if (lead < 0xe0)   extra = 1;
-        else if (lead == 0xe0)  extra = 2, low = 0xa0;              // no overlong forms
-        else if (lead == 0xed)  extra = 2, high = 0x9f;             // no surrogates
-        else if (lead < 0xf0)   extra = 2;
-        else if (lead == 0xf0)  extra = 3, low = 0x90;              // no overlong forms
-        else if (lead < 0xf4)   extra = 3;
-        else if (lead == 0xf4)  extra = 3, high = 0x8f;             // nothing beyond U+10FFFF
-        else                    return false;
+        if (lead < 0x80)
+            extra = 0;
+        else if (lead < 0xc2)
+            return false; // continuation or overlong
+        else if (lead < 0xe0)
+            extra = 1;
+        else if (lead == 0xe0)
+            extra = 2, low = 0xa0; // no overlong forms
+        else if (lead == 0xed)
+            extra = 2, high = 0x9f; // no surrogates
+        else if (lead < 0xf0)
+            extra = 2;
+        else if (lead == 0xf0)
+            extra = 3, low = 0x90; // no overlong forms
+        else if (lead < 0xf4)
+            extra = 3;
+        else if (lead == 0xf4)
+            extra = 3, high = 0x8f; // nothing beyond U+10FFFF
+        else
+            return false;
 
         if (extra > 0)
         {
@@ -61,12 +71,12 @@ bool holdsNoFurtherProcessingInstruction (const char* text, int size)
 bool isStateTextReadable (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8)
-        return true;   // too short to hold text; the envelope reader refuses it
+        return true; // too short to hold text; the envelope reader refuses it
 
     const auto* bytes = static_cast<const char*> (data);
     const auto length = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));
     if (length <= 0)
-        return true;   // the envelope reader refuses it
+        return true; // the envelope reader refuses it
 
     const auto size = std::min (length, sizeInBytes - 8);
     return isWellFormedUtf8 (reinterpret_cast<const unsigned char*> (bytes + 8), size)

@@ -17,7 +17,7 @@ PedalPluginProcessor::PedalPluginProcessor (PedalDescriptor descriptorToUse)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       valueTreeState (*this, nullptr, stateType, createParameterLayout (descriptorToUse)),
       descriptor (descriptorToUse),
-      dsp (descriptor.createDSP())   // an empty factory throws std::bad_function_call
+      dsp (descriptor.createDSP()) // an empty factory throws std::bad_function_call
 {
     rawParameterValues.reserve (descriptor.parameters.size());
 

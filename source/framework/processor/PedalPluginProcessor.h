@@ -51,9 +51,9 @@ private:
     juce::AudioProcessorValueTreeState valueTreeState;
     const PedalDescriptor descriptor;
     std::unique_ptr<PedalDSP> dsp;
-    std::vector<std::atomic<float>*> rawParameterValues;   // index-aligned with descriptor.parameters
-    std::atomic<float>* bypassValue = nullptr;              // the footswitch; null when there is none
-    bool prepared = false;                                  // the DSP has been prepared at a usable rate
+    std::vector<std::atomic<float>*> rawParameterValues; // index-aligned with descriptor.parameters
+    std::atomic<float>* bypassValue = nullptr;           // the footswitch; null when there is none
+    bool prepared = false;                               // the DSP has been prepared at a usable rate
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalPluginProcessor)
 };

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#if defined (__SSE2__)
+#if defined(__SSE2__)
  #include <emmintrin.h>
  #include <xmmintrin.h>
 #endif
@@ -49,7 +49,7 @@ public:
     void readBlock (int start, const float* delays, float* out, int n) const noexcept
     {
         int i = 0;
-       #if defined (__SSE2__)
+#if defined(__SSE2__)
         // Four samples at a time, each with exactly the operations of readAt: SSE arithmetic is
         // the same IEEE single precision as the scalar code, lane by lane.
         const auto lengthVector = _mm_set1_ps (lengthAsFloat);
@@ -64,7 +64,7 @@ public:
             auto position = _mm_add_epi32 (_mm_set1_epi32 (start + i), _mm_setr_epi32 (0, 1, 2, 3));
             position = _mm_sub_epi32 (position, _mm_and_si128 (_mm_cmpgt_epi32 (position, lastPosition), ringLength));
 
-            const auto delay = _mm_min_ps (_mm_loadu_ps (delays + i), limitVector);   // NaN gives the limit
+            const auto delay = _mm_min_ps (_mm_loadu_ps (delays + i), limitVector); // NaN gives the limit
             auto readPosition = _mm_sub_ps (_mm_cvtepi32_ps (position), delay);
             readPosition = _mm_add_ps (readPosition, _mm_and_ps (_mm_cmplt_ps (readPosition, _mm_setzero_ps()), lengthVector));
             const auto j = _mm_cvttps_epi32 (readPosition);
@@ -72,7 +72,7 @@ public:
 
             alignas (16) int index[4];
             _mm_store_si128 (reinterpret_cast<__m128i*> (index), j);
-            auto xm1 = _mm_loadu_ps (s + index[0]);   // ring positions j - 1 .. j + 2 of each sample
+            auto xm1 = _mm_loadu_ps (s + index[0]); // ring positions j - 1 .. j + 2 of each sample
             auto x0 = _mm_loadu_ps (s + index[1]);
             auto x1 = _mm_loadu_ps (s + index[2]);
             auto x2 = _mm_loadu_ps (s + index[3]);
@@ -84,7 +84,7 @@ public:
             const auto result = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, frac), c2), frac), c1), frac), x0);
             _mm_storeu_ps (out + i, result);
         }
-       #endif
+#endif
 
         for (; i < n; ++i)
         {
@@ -122,7 +122,7 @@ public:
 
         // Ring position p lives at storage[p + guardBefore]; j may reach the length itself when
         // the wrapped position rounds up, which the guard after the ring covers too.
-        const float* x = storage.data() + j;   // x[0..3]: ring positions j - 1 .. j + 2
+        const float* x = storage.data() + j; // x[0..3]: ring positions j - 1 .. j + 2
         return interpolate (x[0], x[1], x[2], x[3], frac);
     }
 
@@ -156,13 +156,13 @@ private:
     void refreshGuards() noexcept
     {
         float* s = storage.data();
-        s[0] = s[length];   // ring position length - 1
+        s[0] = s[length]; // ring position length - 1
         for (int k = 0; k < guardAfter; ++k)
             s[length + guardBefore + k] = s[guardBefore + k];
     }
 
-    static constexpr int guardBefore = 1;   // ring position -1 (the last one)
-    static constexpr int guardAfter = 3;    // ring positions length .. length + 2 (the first three)
+    static constexpr int guardBefore = 1; // ring position -1 (the last one)
+    static constexpr int guardAfter = 3;  // ring positions length .. length + 2 (the first three)
 
     std::vector<float> storage;
     int length = 0;

@@ -22,7 +22,7 @@ public:
 
     // Sets up the columns for p at startX. A degree above 7 is taken as 7; a negative
     // degree is stored and leaves the columns as they are.
-    void initialise(const Polynomial& polynomial, std::int64_t startX);
+    void initialise (const Polynomial& polynomial, std::int64_t startX);
 
     // The two lowest decimal digits of the current value: 0 to 99, i.e. p(x) modulo 100.
     int value() const;
@@ -31,7 +31,7 @@ public:
     void advance();
 
     int getDegree() const { return degree; }
-    const DecimalWord& getColumn(int index) const;
+    const DecimalWord& getColumn (int index) const;
 
 private:
     int degree = 1;

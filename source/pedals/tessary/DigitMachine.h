@@ -39,16 +39,16 @@ public:
     static constexpr int capacity = 32;
 
     MachineProgram() = default;
-    MachineProgram(std::initializer_list<MachineInstruction> instructionList);
+    MachineProgram (std::initializer_list<MachineInstruction> instructionList);
 
     // Returns false, leaving the program unchanged, when it is already full.
-    bool append(const MachineInstruction& instruction);
+    bool append (const MachineInstruction& instruction);
 
     int size() const { return count; }
     bool empty() const { return count == 0; }
 
     // index must be 0 to size() - 1.
-    const MachineInstruction& operator[](int index) const;
+    const MachineInstruction& operator[] (int index) const;
 
 private:
     std::array<MachineInstruction, capacity> instructions {};
@@ -56,11 +56,11 @@ private:
 };
 
 // Digits of 1/divisor after the decimal point, without end (divisors 7, 13, 17, 19 in use).
-MachineProgram makeReciprocalDigitsProgram(int divisor);
+MachineProgram makeReciprocalDigitsProgram (int divisor);
 
 // Digits of the square root of a one-group radicand (2, 3, 5, 7 in use), the integer digit
 // first; after 24 digits the program starts over and the same 24 digits repeat.
-MachineProgram makeSquareRootDigitsProgram(int radicand);
+MachineProgram makeSquareRootDigitsProgram (int radicand);
 
 // A decimal register machine that runs a program emitting one digit at a time. Registers
 // and program counter carry over between runs, so successive runs continue one computation.
@@ -74,7 +74,7 @@ public:
     static constexpr int instructionLimit = 20000;
 
     // Replaces the program, clears every register and restarts at instruction 0.
-    void load(const MachineProgram& newProgram);
+    void load (const MachineProgram& newProgram);
 
     // Executes one instruction and returns its digit when it was an output. A program
     // counter outside the program first wraps to 0. Does nothing without a program.
@@ -84,11 +84,11 @@ public:
     // reached first or when no program is loaded.
     std::optional<int> runToNextOutput();
 
-    const DecimalWord& getRegister(int index) const;
+    const DecimalWord& getRegister (int index) const;
     int getProgramCounter() const { return programCounter; }
 
 private:
-    DecimalWord& registerAt(int index);
+    DecimalWord& registerAt (int index);
 
     std::array<DecimalWord, registerCount> registers {};
     MachineProgram program;

@@ -27,7 +27,7 @@ inline constexpr std::array<Polynomial, patternCount> differencePolynomials { {
 } };
 
 // "Binary": whether step k is on for the given index, from the bits of k.
-constexpr bool binaryStepIsOn(int patternIndex, int step)
+constexpr bool binaryStepIsOn (int patternIndex, int step)
 {
     const bool b0 = (step & 1) != 0;
     const bool b1 = (step & 2) != 0;
@@ -37,7 +37,7 @@ constexpr bool binaryStepIsOn(int patternIndex, int step)
     switch (patternIndex)
     {
         case 0: return b0;
-        case 1: return !b1;
+        case 1: return ! b1;
         case 2: return b0 != b1;
         case 3: return b0 || b1;
         case 4: return b0 != b2;

@@ -25,23 +25,23 @@ public:
     // to 1..16; later entries keep their contents. patternValue (0 to 1) picks one of eight
     // patterns. restart only matters for "Difference": set, both sequences start again at
     // p(0) and p(11); clear, they continue where the previous call left them.
-    void generate(int mode, int stepCount, float patternValue, bool restart);
+    void generate (int mode, int stepCount, float patternValue, bool restart);
 
     // table 0 or 1, step 0 to 15.
-    float level(int table, int step) const;
-    const float* table(int table) const;
+    float level (int table, int step) const;
+    const float* table (int table) const;
 
     // patternValue * 7.999 truncated and clamped to 0..7; negative or NaN gives 0.
-    static int patternIndexFor(float patternValue);
+    static int patternIndexFor (float patternValue);
 
 private:
     using LevelTable = std::array<float, maxSteps>;
 
-    void generateBinary(int patternIndex, int stepCount);
-    void generateAnalytical(int patternIndex, int stepCount);
-    void generateDifference(int patternIndex, int stepCount, bool restart);
+    void generateBinary (int patternIndex, int stepCount);
+    void generateAnalytical (int patternIndex, int stepCount);
+    void generateDifference (int patternIndex, int stepCount, bool restart);
 
-    static void normalise(LevelTable& levels, int stepCount);
+    static void normalise (LevelTable& levels, int stepCount);
 
     std::array<DigitMachine, tableCount> machines;
     std::array<DifferenceTabulator, tableCount> tabulators;

@@ -14,7 +14,7 @@ void TessaryDSP::prepare (double newSampleRate)
     for (auto& line : inputHistory)
         line.reset (delayLength);
 
-    lastCornerExponent.fill (std::numeric_limits<float>::quiet_NaN());   // matches nothing
+    lastCornerExponent.fill (std::numeric_limits<float>::quiet_NaN()); // matches nothing
     lastCoefficient.fill (0.0f);
 }
 
@@ -86,7 +86,7 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
             else
             {
                 targetLeft = 0.5f + 0.5f * std::sin (theta);
-                targetRight = 0.5f + 0.5f * std::cos (theta);   // a quarter cycle ahead
+                targetRight = 0.5f + 0.5f * std::cos (theta); // a quarter cycle ahead
             }
 
             levelLeft += (targetLeft - levelLeft) * a;

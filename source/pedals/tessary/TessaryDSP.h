@@ -15,7 +15,6 @@ class TessaryDSP : public TessaryVoiceBase
 public:
     void prepare (double sampleRate) override;
 
-
 private:
     void render (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings, bool oscillator) noexcept override;
 
@@ -32,8 +31,8 @@ private:
         float dryDelaySamples[chunkSize];
         float wetDelaySamples[maxChannels][chunkSize];
         float allpassCoefficient[maxChannels][chunkSize];
-        bool phaserOff = false;   // the phaser amount stays at or below its threshold all chunk
-        bool wetIsDry = false;    // no delay modulation all chunk: the wet path reads the dry point
+        bool phaserOff = false; // the phaser amount stays at or below its threshold all chunk
+        bool wetIsDry = false;  // no delay modulation all chunk: the wet path reads the dry point
     };
 
     template <bool oscillator>
@@ -53,6 +52,6 @@ private:
     // The wet and dry paths write the same input at the same moments, so each channel keeps one
     // history and reads it at the two delays.
     std::array<DelayLine, maxChannels> inputHistory;
-    std::array<float, maxChannels> lastCornerExponent {};   // the phaser coefficient is recomputed
-    std::array<float, maxChannels> lastCoefficient {};      // only when its input changes
+    std::array<float, maxChannels> lastCornerExponent {}; // the phaser coefficient is recomputed
+    std::array<float, maxChannels> lastCoefficient {};    // only when its input changes
 };

@@ -33,9 +33,9 @@ struct TessaryParameterEntry
     TessaryParameter parameter;
     const char* id;
     const char* name;
-    float defaultValue;    // raw: the choice index, 0 or 1 for the switch, or 0..1
+    float defaultValue; // raw: the choice index, 0 or 1 for the switch, or 0..1
     bool isBool;
-    const char* choices;   // the choices' labels separated by commas, or nullptr
+    const char* choices; // the choices' labels separated by commas, or nullptr
 };
 
 inline constexpr std::array<TessaryParameterEntry, numTessaryParameters> tessaryParameterTable { {

@@ -75,13 +75,13 @@ protected:
         the length the delay lines need. */
     int resetVoice (double newSampleRate);
 
-    StepPatternGenerator patterns;   // the two machines, the two tabulators and the two tables
+    StepPatternGenerator patterns; // the two machines, the two tabulators and the two tables
     double sampleRate = 44100.0;
     int delayLineLength = 0;
     std::array<std::array<float, numAllpassStages>, maxChannels> allpassState {};
     int stepIndex = 0;
-    float stepPhase = 0.0f;    // position within the current step, 0 to below 1
-    float lfoPhase = 0.0f;     // phase of the one-step oscillator, 0 to below 1
+    float stepPhase = 0.0f; // position within the current step, 0 to below 1
+    float lfoPhase = 0.0f;  // phase of the one-step oscillator, 0 to below 1
     std::array<float, maxChannels> level { 0.5f, 0.5f };
     tessaryVoicing::ActivePattern activePattern;
     tessaryVoicing::VoiceSmoothers smoothers;

@@ -24,9 +24,9 @@ BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters
     s.rateHz = 0.4f * std::pow (60.0f, value (TessaryParameter::rate));
 
     // The level glides over a fifth (Analytical) or 35 % (Difference) of a step, at least 4 ms.
-    s.smoothingSeconds = s.mode == 0 ? 0.002f
-                       : s.mode == 1 ? std::max (0.004f, 0.2f / s.rateHz)
-                                     : std::max (0.004f, 0.35f / s.rateHz);
+    s.smoothingSeconds = s.mode == 0   ? 0.002f
+                         : s.mode == 1 ? std::max (0.004f, 0.2f / s.rateHz)
+                                       : std::max (0.004f, 0.35f / s.rateHz);
     const auto sampleRateF = static_cast<float> (sampleRate);
     s.levelCoefficient = 1.0f - std::exp (-1.0f / (sampleRateF * s.smoothingSeconds));
 

@@ -32,7 +32,7 @@ constexpr int delayLinePadding = 64;
 constexpr float minimumDelaySamples = 4.0f;   // keeps every interpolation point already written
 constexpr float centreDelaySeconds = 0.0025f; // wet centre delay per unit of delay scale
 constexpr float baseDelaySeconds = 0.0004f;
-constexpr float delaySwingSeconds = 0.004f;   // wet delay swing per unit of depth and level
+constexpr float delaySwingSeconds = 0.004f; // wet delay swing per unit of depth and level
 constexpr float phaserEnabledAbove = 0.001f;
 constexpr float twoPi = 6.2831855f;
 constexpr float pi = 3.1415927f;
@@ -71,7 +71,7 @@ BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters
 /** The pattern the tables were last generated for. */
 struct ActivePattern
 {
-    int mode = -1, steps = -1, patternIndex = -1;   // -1: none generated yet
+    int mode = -1, steps = -1, patternIndex = -1; // -1: none generated yet
 
     /** Whether the block's settings ask for other tables; remembers them when they do. */
     bool update (const BlockSettings& settings) noexcept
