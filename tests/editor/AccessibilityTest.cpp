@@ -105,7 +105,7 @@ TEST_F (TessaryAccessibility, KnobsAreSlidersNamedAndVoicedByTheirParameters)
         EXPECT_EQ (handler.getTitle(), c.title) << c.id;
 
         // The host's own text for the value, as a host's parameter list shows it.
-        setRawValue (processor, c.id, c.raw);
+        setRaw (processor, c.id, c.raw);
         auto* value = handler.getValueInterface();
         ASSERT_NE (value, nullptr) << c.id;
         EXPECT_EQ (value->getCurrentValueAsString(), p.getCurrentValueAsText()) << c.id;
@@ -134,7 +134,7 @@ TEST_F (TessaryAccessibility, FootSwitchIsAToggleThatFlipsActiveAsAClickDoes)
     ParameterEventLog log (parameter ("active"));
     ASSERT_TRUE (handler.getActions().invoke (juce::AccessibilityActionType::toggle));
 
-    EXPECT_EQ (getRawValue (processor, "active"), 0.0f);
+    EXPECT_EQ (getRaw (processor, "active"), 0.0f);
     EXPECT_FALSE (handler.getCurrentState().isChecked());
     EXPECT_EQ (log.events, (Events { "value 0.000" })); // a click's single change, no gesture
 
@@ -144,17 +144,17 @@ TEST_F (TessaryAccessibility, FootSwitchIsAToggleThatFlipsActiveAsAClickDoes)
     EXPECT_EQ (render (skin).getPixelAt (319, 411), juce::Colour (0xff3a2206)); // the unlit lens
 
     ASSERT_TRUE (handler.getActions().invoke (juce::AccessibilityActionType::press));
-    EXPECT_EQ (getRawValue (processor, "active"), 1.0f);
+    EXPECT_EQ (getRaw (processor, "active"), 1.0f);
     EXPECT_TRUE (handler.getCurrentState().isChecked());
 
     // The host turning it is reported too.
-    setRawValue (processor, "active", 0.0f);
+    setRaw (processor, "active", 0.0f);
     EXPECT_FALSE (handler.getCurrentState().isChecked());
 }
 
 TEST_F (TessaryAccessibility, LeverOffersEachModeAsAChoiceTakenInOneGesture)
 {
-    setRawValue (processor, "mode", 0.0f);
+    setRaw (processor, "mode", 0.0f);
     runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 20);
 
     auto& handler = handlerOf (lever);
@@ -180,10 +180,10 @@ TEST_F (TessaryAccessibility, LeverOffersEachModeAsAChoiceTakenInOneGesture)
     for (const auto i : { 2, 1, 1, 0 })
     {
         ParameterEventLog log (parameter ("mode"));
-        const auto previous = getRawValue (processor, "mode");
+        const auto previous = getRaw (processor, "mode");
         ASSERT_TRUE (choices[(size_t) i]->getActions().invoke (juce::AccessibilityActionType::press)) << i;
 
-        EXPECT_EQ (getRawValue (processor, "mode"), static_cast<float> (i));
+        EXPECT_EQ (getRaw (processor, "mode"), static_cast<float> (i));
         const auto normalised = juce::String (static_cast<float> (i) * 0.5f, 3).toStdString();
         EXPECT_EQ (log.events, (Events { "begin", "value " + normalised, "end" })) << i;
         EXPECT_EQ (value->getCurrentValueAsString(), names[i]);
@@ -201,9 +201,9 @@ TEST_F (TessaryAccessibility, LeverOffersEachModeAsAChoiceTakenInOneGesture)
     // The value can be set by a position's name as well; a name of no position changes nothing.
     ParameterEventLog log (parameter ("mode"));
     value->setValueAsString ("difference");
-    EXPECT_EQ (getRawValue (processor, "mode"), 2.0f);
+    EXPECT_EQ (getRaw (processor, "mode"), 2.0f);
     value->setValueAsString ("Sideways");
-    EXPECT_EQ (getRawValue (processor, "mode"), 2.0f);
+    EXPECT_EQ (getRaw (processor, "mode"), 2.0f);
     EXPECT_EQ (log.events, (Events { "begin", "value 1.000", "end" }));
 }
 

@@ -86,10 +86,10 @@ TEST (PedalEditorLifecycle, ReopeningBuildsTheSameEditorAndLeavesNothingBehind)
         EXPECT_EQ (juce::Desktop::getInstance().getNumComponents(), desktopWindows) << opening;
 
         // The closed editor's knobs no longer follow, so changing parameters touches nothing of it.
-        setRawValue (processor, "rate", 0.25f);
-        setRawValue (processor, "rate", 0.5f);
-        setRawValue (processor, "active", 0.0f);
-        setRawValue (processor, "active", 1.0f);
+        setRaw (processor, "rate", 0.25f);
+        setRaw (processor, "rate", 0.5f);
+        setRaw (processor, "active", 0.0f);
+        setRaw (processor, "active", 1.0f);
     }
 
     // No knob picture or other handle outlives the editor: the cache can let the skin go.
@@ -99,15 +99,6 @@ TEST (PedalEditorLifecycle, ReopeningBuildsTheSameEditorAndLeavesNothingBehind)
     const auto leverKey = static_cast<juce::int64> (reinterpret_cast<juce::pointer_sized_int> (d.modeSwitches[0].spriteImageData));
     EXPECT_TRUE (juce::ImageCache::getFromHashCode (skinKey).isNull());
     EXPECT_TRUE (juce::ImageCache::getFromHashCode (leverKey).isNull());
-}
-
-TEST (PedalEditorLifecycle, RepaintsEvery50Milliseconds)
-{
-    PedalPluginProcessor processor (fx::makeDescriptor());
-    OpenEditor open (processor);
-
-    EXPECT_TRUE (open.skin().isTimerRunning());
-    EXPECT_EQ (open.skin().getTimerInterval(), 50);
 }
 
 TEST (PedalEditorLifecycle, HostAutomationReachesLedAndLeverWithinOneTimerPeriod)
@@ -130,7 +121,7 @@ TEST (PedalEditorLifecycle, HostAutomationReachesLedAndLeverWithinOneTimerPeriod
     bool ticked = false;
     skin.setCachedComponentImage (new RepaintProbe (ticked));
     ticked = false;
-    setRawValue (processor, "mode", 0.0f);
+    setRaw (processor, "mode", 0.0f);
     for (int waited = 0; waited < 2000 && ! ticked; waited += 10)
         runMessageLoopFor (10);
     skin.setCachedComponentImage (nullptr);
@@ -143,17 +134,17 @@ TEST (PedalEditorLifecycle, HostAutomationReachesLedAndLeverWithinOneTimerPeriod
         repainted = false; // installing the probe asks for a repaint of its own
 
         // The host thread's automation arrives as a plain value change: no control is involved.
-        setRawValue (processor, c.id, c.raw);
+        setRaw (processor, c.id, c.raw);
         runMessageLoopFor (60);
         skin.setCachedComponentImage (nullptr);
 
         EXPECT_TRUE (repainted) << c.id << " = " << c.raw;
 
         const auto picture = render (skin);
-        const auto mode = juce::roundToInt (getRawValue (processor, "mode"));
+        const auto mode = juce::roundToInt (getRaw (processor, "mode"));
         EXPECT_EQ (picture.getPixelAt (frame.getCentreX(), frame.getCentreY()), juce::Colour (fx::frameColours[mode])) << c.id;
         EXPECT_EQ (picture.getPixelAt (ledCentre.x, ledCentre.y) == juce::Colour (fx::ledLensColour),
-                   getRawValue (processor, "active") < 0.5f)
+                   getRaw (processor, "active") < 0.5f)
             << c.id;
     }
 }
@@ -168,7 +159,7 @@ TEST (PedalEditorLifecycle, ControlsNamingNoParameterStayUnboundAndDoNothing)
     PedalPluginProcessor processor (d);
 
     // Nothing may be drawn over the skin for them even with the real parameters in their other state.
-    setRawValue (processor, "active", 0.0f);
+    setRaw (processor, "active", 0.0f);
 
     PedalSkinComponent skin (processor.getDescriptor(), processor.getValueTreeState(), {});
     skin.setSize (320, 260);
@@ -223,9 +214,9 @@ TEST (PedalEditorLifecycle, PrefixIsPutInFrontOfEveryControlsParameterId)
 
     click (*childrenOfType<ModeSwitchArea> (skin).at (0), { 30.0f, 85.0f });
     click (*childrenOfType<FootSwitchArea> (skin).at (0), { 25.0f, 25.0f });
-    setRawValue (processor, "left.rate", 0.75f);
+    setRaw (processor, "left.rate", 0.75f);
 
-    EXPECT_EQ (getRawValue (processor, "left.mode"), 2.0f);
-    EXPECT_EQ (getRawValue (processor, "left.active"), 0.0f);
+    EXPECT_EQ (getRaw (processor, "left.mode"), 2.0f);
+    EXPECT_EQ (getRaw (processor, "left.active"), 0.0f);
     EXPECT_NEAR (childrenOfType<KnobSprite> (skin).at (1)->getValue(), 0.75, 1.0e-6);
 }

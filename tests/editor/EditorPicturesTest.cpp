@@ -79,7 +79,7 @@ juce::Image paintEditor (const PictureCase& c)
     PedalPluginProcessor processor (createTessaryDescriptor());
 
     for (const auto& s : c.settings)
-        setRawValue (processor, s.id, s.raw);
+        setRaw (processor, s.id, s.raw);
 
     OpenEditor open (processor);
     auto& editor = open.editor();

@@ -266,14 +266,3 @@ void ParameterEventLog::parameterGestureChanged (int, bool gestureIsStarting)
 {
     events.push_back (gestureIsStarting ? "begin" : "end");
 }
-
-void setRawValue (PedalPluginProcessor& processor, const juce::String& id, float raw)
-{
-    auto* parameter = processor.getValueTreeState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
-}
-
-float getRawValue (PedalPluginProcessor& processor, const juce::String& id)
-{
-    return processor.getValueTreeState().getRawParameterValue (id)->load();
-}

@@ -3,6 +3,7 @@
 #include "framework/editor/PedalPluginEditor.h"
 #include "framework/editor/PedalSkinComponent.h"
 #include "framework/processor/PedalPluginProcessor.h"
+#include "support/ProcessorHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -118,7 +119,3 @@ private:
 
     juce::AudioProcessorParameter& parameter;
 };
-
-/** Sets a parameter from its raw value (choice index, 0/1, or 0..1) as the host would. */
-void setRawValue (PedalPluginProcessor& processor, const juce::String& id, float raw);
-float getRawValue (PedalPluginProcessor& processor, const juce::String& id);

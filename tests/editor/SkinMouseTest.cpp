@@ -35,9 +35,9 @@ TEST_F (TessaryControls, FootSwitchClickTogglesActiveWithoutAGesture)
     ParameterEventLog log (parameter ("active"));
 
     click (footSwitch, centreOf (footSwitch));
-    EXPECT_EQ (getRawValue (processor, "active"), 0.0f);
+    EXPECT_EQ (getRaw (processor, "active"), 0.0f);
     click (footSwitch, centreOf (footSwitch));
-    EXPECT_EQ (getRawValue (processor, "active"), 1.0f);
+    EXPECT_EQ (getRaw (processor, "active"), 1.0f);
 
     EXPECT_EQ (log.events, (Events { "value 0.000", "value 1.000" }));
 }
@@ -63,9 +63,9 @@ TEST_F (TessaryControls, FootSwitchCountsAReleaseAnywhereInsideItsSquare)
 
     for (const auto& c : cases)
     {
-        setRawValue (processor, "active", 1.0f);
+        setRaw (processor, "active", 1.0f);
         pressAndRelease (footSwitch, c.down, c.up);
-        EXPECT_EQ (getRawValue (processor, "active"), c.toggles ? 0.0f : 1.0f) << c.what;
+        EXPECT_EQ (getRaw (processor, "active"), c.toggles ? 0.0f : 1.0f) << c.what;
     }
 }
 
@@ -82,9 +82,9 @@ TEST_F (TessaryControls, FootSwitchAnswersEveryButtonAndIgnoresModifiers)
 
     for (const auto& mods : buttons)
     {
-        const auto before = getRawValue (processor, "active");
+        const auto before = getRaw (processor, "active");
         click (footSwitch, centreOf (footSwitch), mods);
-        EXPECT_EQ (getRawValue (processor, "active"), 1.0f - before) << mods.getRawFlags();
+        EXPECT_EQ (getRaw (processor, "active"), 1.0f - before) << mods.getRawFlags();
     }
 }
 
@@ -105,11 +105,11 @@ TEST (FootSwitchToggle, GoesOffOnlyFromAboveHalfWay)
         PedalSkinComponent skin (processor.getDescriptor(), processor.getValueTreeState(), {});
         skin.setSize (320, 260);
         putOnDesktop (skin);
-        setRawValue (processor, "mix", c.from);
+        setRaw (processor, "mix", c.from);
 
         auto& area = *childrenOfType<FootSwitchArea> (skin).at (0);
         click (area, { 25.0f, 25.0f });
-        EXPECT_EQ (getRawValue (processor, "mix"), c.to) << c.from;
+        EXPECT_EQ (getRaw (processor, "mix"), c.to) << c.from;
     }
 }
 
@@ -142,7 +142,7 @@ TEST_F (TessaryControls, LeverChoosesByThirdsWhereverTheClickFallsAcross)
     {
         for (const auto x : xs)
         {
-            setRawValue (processor, "mode", juce::String (c.choice) == "Binary" ? 2.0f : 0.0f);
+            setRaw (processor, "mode", juce::String (c.choice) == "Binary" ? 2.0f : 0.0f);
             click (lever, { x, c.y });
             EXPECT_EQ (mode->getCurrentChoiceName(), c.choice) << x << ", " << c.y;
         }
@@ -170,24 +170,24 @@ TEST_F (TessaryControls, LeverIgnoresAReleaseOutsideItsArea)
     pressAndRelease (lever, { 60.0f, 60.0f }, { 130.0f, 60.0f });
     pressAndRelease (lever, { 60.0f, 60.0f }, { 60.0f, -1.0f });
 
-    EXPECT_EQ (getRawValue (processor, "mode"), 1.0f);
+    EXPECT_EQ (getRaw (processor, "mode"), 1.0f);
     EXPECT_TRUE (log.events.empty());
 }
 
 TEST_F (TessaryControls, DraggingAKnob220PixelsUpCoversItsRange)
 {
     auto& rate = *knobs.at (1);
-    setRawValue (processor, "rate", 0.0f);
+    setRaw (processor, "rate", 0.0f);
     ParameterEventLog log (parameter ("rate"));
 
     const auto down = centreOf (rate);
     rate.mouseDown (makeMouseEvent (rate, down, down, juce::ModifierKeys::leftButtonModifier, false));
     rate.mouseDrag (makeMouseEvent (rate, down.translated (0.0f, -110.0f), down, juce::ModifierKeys::leftButtonModifier, true));
-    EXPECT_FLOAT_EQ (getRawValue (processor, "rate"), 0.5f);
+    EXPECT_FLOAT_EQ (getRaw (processor, "rate"), 0.5f);
     rate.mouseDrag (makeMouseEvent (rate, down.translated (0.0f, -220.0f), down, juce::ModifierKeys::leftButtonModifier, true));
-    EXPECT_EQ (getRawValue (processor, "rate"), 1.0f);
+    EXPECT_EQ (getRaw (processor, "rate"), 1.0f);
     rate.mouseDrag (makeMouseEvent (rate, down.translated (0.0f, -400.0f), down, juce::ModifierKeys::leftButtonModifier, true));
-    EXPECT_EQ (getRawValue (processor, "rate"), 1.0f);
+    EXPECT_EQ (getRaw (processor, "rate"), 1.0f);
     rate.mouseUp (makeMouseEvent (rate, down.translated (0.0f, -400.0f), down, juce::ModifierKeys::leftButtonModifier, true));
 
     ASSERT_GE (log.events.size(), 3u);
@@ -198,7 +198,7 @@ TEST_F (TessaryControls, DraggingAKnob220PixelsUpCoversItsRange)
 TEST_F (TessaryControls, StepsKnobRestsOnlyOnItsFivePositions)
 {
     auto& steps = *knobs.at (0);
-    setRawValue (processor, "steps", 0.0f);
+    setRaw (processor, "steps", 0.0f);
 
     const auto down = centreOf (steps);
     std::set<double> visited;
@@ -209,7 +209,7 @@ TEST_F (TessaryControls, StepsKnobRestsOnlyOnItsFivePositions)
         steps.mouseDrag (makeMouseEvent (steps, down.translated (0.0f, -static_cast<float> (pixels)), down,
                                          juce::ModifierKeys::leftButtonModifier, true));
         visited.insert (steps.getValue());
-        EXPECT_EQ (getRawValue (processor, "steps"), static_cast<float> (steps.getValue())) << pixels;
+        EXPECT_EQ (getRaw (processor, "steps"), static_cast<float> (steps.getValue())) << pixels;
     }
 
     steps.mouseUp (makeMouseEvent (steps, down, down, juce::ModifierKeys::leftButtonModifier, true));
@@ -236,7 +236,7 @@ TEST_F (TessaryControls, DoubleClickOrAltClickReturnsAKnobToItsDefault)
     for (const auto& c : cases)
     {
         auto& knob = *knobs.at (c.knob);
-        setRawValue (processor, c.id, c.away);
+        setRaw (processor, c.id, c.away);
         const auto at = centreOf (knob);
 
         if (c.altClick)
@@ -244,6 +244,6 @@ TEST_F (TessaryControls, DoubleClickOrAltClickReturnsAKnobToItsDefault)
         else
             knob.mouseDoubleClick (makeMouseEvent (knob, at, at, juce::ModifierKeys::leftButtonModifier, false, 2));
 
-        EXPECT_FLOAT_EQ (getRawValue (processor, c.id), c.home) << c.id << (c.altClick ? " alt-click" : " double-click");
+        EXPECT_FLOAT_EQ (getRaw (processor, c.id), c.home) << c.id << (c.altClick ? " alt-click" : " double-click");
     }
 }

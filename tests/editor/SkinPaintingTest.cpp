@@ -65,7 +65,7 @@ TEST (SkinPainting, ShowsTheCropOfTheSkinOverBlack)
 TEST (SkinPainting, StretchesTheSkinToAnyHeightButKeepsTheLedWhereTheWidthPutsIt)
 {
     FixtureSkin f;
-    setRawValue (f.processor, "active", 0.0f);
+    setRaw (f.processor, "active", 0.0f);
     f.skin.setSize (320, 520);
     const auto image = render (f.skin);
 
@@ -120,8 +120,8 @@ TEST (SkinPainting, LedShowsTheSkinWhileOnAndTheUnlitOverlayWhileOff)
         d.footSwitches[0].ledLensColour = c.lensColour;
         d.footSwitches[0].ledLensRadius = c.lensRadius;
         FixtureSkin f (d);
-        setRawValue (f.processor, c.paramId, c.raw);
-        ASSERT_NEAR (getRawValue (f.processor, c.paramId), c.raw, 1.0e-6f) << c.what;
+        setRaw (f.processor, c.paramId, c.raw);
+        ASSERT_NEAR (getRaw (f.processor, c.paramId), c.raw, 1.0e-6f) << c.what;
 
         const auto image = render (f.skin);
 
@@ -189,8 +189,8 @@ TEST (SkinPainting, TranslucentLensDoesNotFadeTheLever)
     auto d = fx::makeDescriptor();
     d.footSwitches[0].ledLensColour = 0x403a2206;
     FixtureSkin f (d);
-    setRawValue (f.processor, "active", 0.0f);
-    setRawValue (f.processor, "mode", 2.0f);
+    setRaw (f.processor, "active", 0.0f);
+    setRaw (f.processor, "mode", 2.0f);
 
     const auto image = render (f.skin);
 
@@ -200,7 +200,7 @@ TEST (SkinPainting, TranslucentLensDoesNotFadeTheLever)
 TEST (SkinPainting, KnobAtMidRangeIsExactlyThePhotograph)
 {
     FixtureSkin f;
-    ASSERT_EQ (getRawValue (f.processor, "rate"), 0.5f);
+    ASSERT_EQ (getRaw (f.processor, "rate"), 0.5f);
     const auto image = render (f.skin);
 
     // Inside its circle the knob repeats the photograph pixel for pixel; on the anti-aliased rim
@@ -250,7 +250,7 @@ TEST (SkinPainting, KnobPictureTurnsWithItsParameter)
     for (const auto& c : cases)
     {
         FixtureSkin f;
-        setRawValue (f.processor, c.paramId, c.raw);
+        setRaw (f.processor, c.paramId, c.raw);
         const auto image = render (f.skin);
 
         const auto isSteps = juce::String (c.paramId) == "steps";
@@ -308,20 +308,20 @@ void expectBlackSkinWithWorkingControls (FixtureSkin& f)
     ASSERT_EQ (knobs.size(), 2u);
     EXPECT_EQ (knobs[1]->getBounds(), juce::Rectangle<int> (110, 20, 60, 60));
     EXPECT_EQ (knobs[1]->getMaximum(), 1.0);
-    setRawValue (f.processor, "rate", 0.8f);
+    setRaw (f.processor, "rate", 0.8f);
     EXPECT_NEAR (knobs[1]->getValue(), 0.8, 1.0e-6);
 
     const auto areas = childrenOfType<FootSwitchArea> (f.skin);
     ASSERT_EQ (areas.size(), 1u);
     EXPECT_EQ (areas[0]->getBounds(), juce::Rectangle<int> (135, 195, 50, 50));
     click (*areas[0], { 25.0f, 25.0f });
-    EXPECT_EQ (getRawValue (f.processor, "active"), 0.0f);
+    EXPECT_EQ (getRaw (f.processor, "active"), 0.0f);
 
     const auto levers = childrenOfType<ModeSwitchArea> (f.skin);
     ASSERT_EQ (levers.size(), 1u);
     EXPECT_EQ (levers[0]->getBounds(), juce::Rectangle<int> (230, 110, 60, 90));
     click (*levers[0], { 30.0f, 85.0f });
-    EXPECT_EQ (getRawValue (f.processor, "mode"), 2.0f);
+    EXPECT_EQ (getRaw (f.processor, "mode"), 2.0f);
 }
 } // namespace
 
@@ -347,7 +347,7 @@ TEST (SkinPainting, UndecodableLeverIsNotDrawnButStillChooses)
     const auto levers = childrenOfType<ModeSwitchArea> (f.skin);
     ASSERT_EQ (levers.size(), 1u);
     click (*levers[0], { 30.0f, 5.0f });
-    EXPECT_EQ (getRawValue (f.processor, "mode"), 0.0f);
+    EXPECT_EQ (getRaw (f.processor, "mode"), 0.0f);
 
     EXPECT_EQ (pixelsOffTheSkin (render (f.skin), leverFrame), 0);
 }
@@ -372,7 +372,7 @@ TEST (TessarySkinPainting, LedOffShowsTheLensAndGlowAndOnShowsThePhotograph)
     }
 
     const auto on = render (open.editor());
-    setRawValue (processor, "active", 0.0f);
+    setRaw (processor, "active", 0.0f);
     const auto off = render (open.editor());
 
     for (int y = 411 - 30; y <= 411 + 30; ++y)

@@ -118,8 +118,8 @@ TEST_F (SkinRefresh, AChangeRepaintsOnlyTheLedOrTheLeverWithinOnePeriod)
 
     for (const auto& c : cases)
     {
-        const auto before = juce::roundToInt (getRawValue (processor, "mode"));
-        setRawValue (processor, c.id, c.raw);
+        const auto before = juce::roundToInt (getRaw (processor, "mode"));
+        setRaw (processor, c.id, c.raw);
         runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 30);
 
         const auto target = c.isLed ? skin.getLedBounds (0) : skin.getLeverFrameBounds (0).expanded (1);
@@ -155,7 +155,7 @@ TEST_F (SkinRefresh, TheRepaintedAreasHoldEverythingTheirChangePaints)
     for (const auto& c : cases)
     {
         const auto before = render (skin);
-        setRawValue (processor, c.id, c.raw);
+        setRaw (processor, c.id, c.raw);
         const auto after = render (skin);
         const auto area = c.isLed ? skin.getLedBounds (0) : skin.getLeverFrameBounds (0).expanded (1);
 
@@ -173,8 +173,8 @@ TEST_F (SkinRefresh, TheRepaintedAreasHoldEverythingTheirChangePaints)
 TEST_F (SkinRefresh, AMinimisedWindowAsksForNoRepaintAndCatchesUpWhenRestored)
 {
     setMinimised (true);
-    setRawValue (processor, "active", 0.0f);
-    setRawValue (processor, "mode", 2.0f);
+    setRaw (processor, "active", 0.0f);
+    setRaw (processor, "mode", 2.0f);
     runMessageLoopFor (6 * PedalSkinComponent::refreshIntervalMs);
 
     EXPECT_TRUE (repainted.empty());
@@ -197,7 +197,7 @@ TEST_F (SkinRefresh, AMinimisedWindowAsksForNoRepaintAndCatchesUpWhenRestored)
 TEST_F (SkinRefresh, AHiddenSkinAsksForNoRepaintAndShowsThePresentStateAgain)
 {
     skin.setVisible (false);
-    setRawValue (processor, "active", 0.0f);
+    setRaw (processor, "active", 0.0f);
     runMessageLoopFor (4 * PedalSkinComponent::refreshIntervalMs);
     EXPECT_TRUE (repainted.empty());
     skin.paints = 0;

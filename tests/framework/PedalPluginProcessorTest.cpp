@@ -1,4 +1,5 @@
 #include "framework/processor/PedalPluginProcessor.h"
+#include "support/ProcessorHelpers.h"
 #include "support/TestDescriptors.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,6 @@ bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float
         if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
             return false;
     return true;
-}
-
-void setRaw (PedalPluginProcessor& p, const juce::String& id, float raw)
-{
-    auto* param = p.getValueTreeState().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (raw));
 }
 
 juce::AudioProcessor::BusesLayout layout (std::vector<Set> inputs, std::vector<Set> outputs)

@@ -2,6 +2,7 @@
 // (see support/SavedStateFixtures.h for what they are and how to add a version's).
 
 #include "framework/processor/PedalPluginProcessor.h"
+#include "support/ProcessorHelpers.h"
 #include "support/SavedStateFixtures.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,6 @@ std::unique_ptr<PedalPluginProcessor> freshProduct()
 {
     std::unique_ptr<juce::AudioProcessor> plugin (createPluginFilter());
     return std::unique_ptr<PedalPluginProcessor> (dynamic_cast<PedalPluginProcessor*> (plugin.release()));
-}
-
-juce::MemoryBlock stateOf (PedalPluginProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
 }
 
 void writeNewestVersion()
@@ -36,7 +30,7 @@ void writeNewestVersion()
 
         const auto target = savedStates::file (savedStates::versions().back(), setting, "processor");
         target.getParentDirectory().createDirectory();
-        const auto block = stateOf (*processor);
+        const auto block = saveState (*processor);
         ASSERT_TRUE (target.replaceWithData (block.getData(), block.getSize()));
     }
 }
@@ -69,7 +63,7 @@ TEST (SavedStates, EveryKeptProcessorBlockLoadsWithAllItsValues)
             // What today's version writes for the same values reads back the same way; for the
             // newest version it is the very same bytes.
             if (version == savedStates::versions().back())
-                EXPECT_EQ (stateOf (*processor), saved);
+                EXPECT_EQ (saveState (*processor), saved);
         }
     }
 }

@@ -1,17 +1,11 @@
 #include "framework/processor/PedalPluginProcessor.h"
+#include "support/ProcessorHelpers.h"
 #include "support/TestDescriptors.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-juce::MemoryBlock saveState (PedalPluginProcessor& p)
-{
-    juce::MemoryBlock block;
-    p.getStateInformation (block);
-    return block;
-}
-
 juce::MemoryBlock envelope (const juce::String& xmlText)
 {
     juce::MemoryBlock block;
@@ -31,12 +25,6 @@ std::map<juce::String, float> rawValues (PedalPluginProcessor& p)
     for (const auto& spec : p.getDescriptor().parameters)
         values[spec.id] = p.getValueTreeState().getRawParameterValue (spec.id)->load();
     return values;
-}
-
-void setRaw (PedalPluginProcessor& p, const juce::String& id, float raw)
-{
-    auto* param = p.getValueTreeState().getParameter (id);
-    param->setValueNotifyingHost (param->convertTo0to1 (raw));
 }
 
 juce::String xmlOf (const juce::MemoryBlock& block)

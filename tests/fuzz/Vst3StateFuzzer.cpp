@@ -7,7 +7,7 @@
 
 #include "FuzzInput.h"
 
-#include "reliability/Vst3Host.h"
+#include "host/Vst3Host.h"
 
 #include <cmath>
 #include <cstdint>

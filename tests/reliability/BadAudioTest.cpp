@@ -4,6 +4,7 @@
 
 #include "BadAudio.h"
 #include "HostScenario.h"
+#include "support/ProcessorHelpers.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
@@ -26,12 +27,6 @@ const Voicing voicings[] = {
     { "Difference16", 4.0f, 2.0f },
     { "AnalyticalOscillator", 0.0f, 1.0f },
 };
-
-void setRaw (PedalPluginProcessor& processor, const juce::String& id, float raw)
-{
-    auto* parameter = processor.getValueTreeState().getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (raw));
-}
 
 using DamageCase = std::tuple<Damage, Voicing, double>;
 

@@ -6,6 +6,7 @@
 #include "HostScenario.h"
 #include "XDisplay.h"
 #include "host/ProductBundle.h"
+#include "support/ProcessorHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -36,13 +37,6 @@ void runMessageLoop (int rounds)
     for (int i = 0; i < rounds; ++i)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
-}
-
-juce::MemoryBlock saveState (juce::AudioProcessor& plugin)
-{
-    juce::MemoryBlock block;
-    plugin.getStateInformation (block);
-    return block;
 }
 
 std::vector<float> parameterValues (juce::AudioProcessor& plugin)

@@ -15,7 +15,7 @@
 
 #include "AudioThreadProbe.h"
 #include "HostScenario.h"
-#include "Vst3Host.h"
+#include "host/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
