@@ -7,8 +7,8 @@
 #include <initializer_list>
 #include <optional>
 
-// Operation codes of the digit machine. Ra, Rb and Rd are the registers named by the
-// operands a, b and d; any code not listed here does nothing.
+/** Operation codes of the digit machine. Ra, Rb and Rd are the registers named by the
+    operands a, b and d; any code not listed here does nothing. */
 namespace MachineOperation
 {
 inline constexpr std::uint8_t load = 0;             // Ra = immediate
@@ -30,9 +30,9 @@ struct MachineInstruction
     std::int64_t immediate = 0;
 };
 
-// Instruction list of fixed capacity: programs are built and loaded on the audio thread,
-// so they live in place rather than on the heap. Instructions beyond the capacity are
-// dropped; the built-in programs need 13 and 31.
+/** Instruction list of fixed capacity: programs are built and loaded on the audio thread,
+    so they live in place rather than on the heap. Instructions beyond the capacity are
+    dropped; the built-in programs need 13 and 31. */
 class MachineProgram
 {
 public:
@@ -41,13 +41,13 @@ public:
     MachineProgram() = default;
     MachineProgram (std::initializer_list<MachineInstruction> instructionList);
 
-    // Returns false, leaving the program unchanged, when it is already full.
+    /** Returns false, leaving the program unchanged, when it is already full. */
     bool append (const MachineInstruction& instruction);
 
     int size() const { return count; }
     bool empty() const { return count == 0; }
 
-    // index must be 0 to size() - 1.
+    /** index must be 0 to size() - 1. */
     const MachineInstruction& operator[] (int index) const;
 
 private:
@@ -55,33 +55,33 @@ private:
     int count = 0;
 };
 
-// Digits of 1/divisor after the decimal point, without end (divisors 7, 13, 17, 19 in use).
+/** Digits of 1/divisor after the decimal point, without end (divisors 7, 13, 17, 19 in use). */
 MachineProgram makeReciprocalDigitsProgram (int divisor);
 
-// Digits of the square root of a one-group radicand (2, 3, 5, 7 in use), the integer digit
-// first; after 24 digits the program starts over and the same 24 digits repeat.
+/** Digits of the square root of a one-group radicand (2, 3, 5, 7 in use), the integer digit
+    first; after 24 digits the program starts over and the same 24 digits repeat. */
 MachineProgram makeSquareRootDigitsProgram (int radicand);
 
-// A decimal register machine that runs a program emitting one digit at a time. Registers
-// and program counter carry over between runs, so successive runs continue one computation.
-// Operands are not validated: a program may only name registers 0 to 15.
+/** A decimal register machine that runs a program emitting one digit at a time. Registers
+    and program counter carry over between runs, so successive runs continue one computation.
+    Operands are not validated: a program may only name registers 0 to 15. */
 class DigitMachine
 {
 public:
     static constexpr int registerCount = 16;
 
-    // Instructions one run may execute without output before it gives up.
+    /** Instructions one run may execute without output before it gives up. */
     static constexpr int instructionLimit = 20000;
 
-    // Replaces the program, clears every register and restarts at instruction 0.
+    /** Replaces the program, clears every register and restarts at instruction 0. */
     void load (const MachineProgram& newProgram);
 
-    // Executes one instruction and returns its digit when it was an output. A program
-    // counter outside the program first wraps to 0. Does nothing without a program.
+    /** Executes one instruction and returns its digit when it was an output. A program
+        counter outside the program first wraps to 0. Does nothing without a program. */
     std::optional<int> step();
 
-    // Steps until an output instruction runs; no value when the instruction limit is
-    // reached first or when no program is loaded.
+    /** Steps until an output instruction runs; no value when the instruction limit is
+        reached first or when no program is loaded. */
     std::optional<int> runToNextOutput();
 
     const DecimalWord& getRegister (int index) const;

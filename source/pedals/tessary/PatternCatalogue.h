@@ -4,17 +4,17 @@
 
 #include <array>
 
-// What each of the eight pattern indices selects in each pattern family.
+/** What each of the eight pattern indices selects in each pattern family. */
 namespace PatternCatalogue
 {
 inline constexpr int patternCount = 8;
 
-// "Analytical": indices 0 to 3 play the digits of 1/divisor, indices 4 to 7 those of the
-// square root of the radicand.
+/** "Analytical": indices 0 to 3 play the digits of 1/divisor, indices 4 to 7 those of the
+    square root of the radicand. */
 inline constexpr std::array<int, 4> reciprocalDivisors { 7, 13, 17, 19 };
 inline constexpr std::array<int, 4> squareRootRadicands { 2, 3, 5, 7 };
 
-// "Difference": the polynomials whose last two digits are played, by index.
+/** "Difference": the polynomials whose last two digits are played, by index. */
 inline constexpr std::array<Polynomial, patternCount> differencePolynomials { {
     { 1, { 5, 13, 0, 0, 0, 0, 0, 0 } }, // 13x + 5
     { 2, { 0, 0, 1, 0, 0, 0, 0, 0 } },  // x^2
@@ -26,7 +26,7 @@ inline constexpr std::array<Polynomial, patternCount> differencePolynomials { {
     { 7, { 1, 3, 0, 0, 0, 0, 0, 1 } },  // x^7 + 3x + 1
 } };
 
-// "Binary": whether step k is on for the given index, from the bits of k.
+/** "Binary": whether step k is on for the given index, from the bits of k. */
 constexpr bool binaryStepIsOn (int patternIndex, int step)
 {
     const bool b0 = (step & 1) != 0;

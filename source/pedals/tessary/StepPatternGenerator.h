@@ -5,9 +5,9 @@
 
 #include <array>
 
-// Fills the two step-level tables (0 left, 1 right) of the step sequencer from the three
-// pattern families. Owns the working state of the families; allocates nothing, so it may
-// run on the audio thread.
+/** Fills the two step-level tables (0 left, 1 right) of the step sequencer from the three
+    pattern families. Owns the working state of the families; allocates nothing, so it may
+    run on the audio thread. */
 class StepPatternGenerator
 {
 public:
@@ -21,17 +21,17 @@ public:
         differenceMode = 2  // "Difference"; also every mode other than 0 and 1
     };
 
-    // Fills entries 0 to n-1 of both tables with levels 0 to 1, n being stepCount clamped
-    // to 1..16; later entries keep their contents. patternValue (0 to 1) picks one of eight
-    // patterns. restart only matters for "Difference": set, both sequences start again at
-    // p(0) and p(11); clear, they continue where the previous call left them.
+    /** Fills entries 0 to n-1 of both tables with levels 0 to 1, n being stepCount clamped
+        to 1..16; later entries keep their contents. patternValue (0 to 1) picks one of eight
+        patterns. restart only matters for "Difference": set, both sequences start again at
+        p(0) and p(11); clear, they continue where the previous call left them. */
     void generate (int mode, int stepCount, float patternValue, bool restart);
 
-    // table 0 or 1, step 0 to 15.
+    /** table 0 or 1, step 0 to 15. */
     float level (int table, int step) const;
     const float* table (int table) const;
 
-    // patternValue * 7.999 truncated and clamped to 0..7; negative or NaN gives 0.
+    /** patternValue * 7.999 truncated and clamped to 0..7; negative or NaN gives 0. */
     static int patternIndexFor (float patternValue);
 
 private:
