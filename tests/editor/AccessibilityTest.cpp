@@ -11,41 +11,8 @@ namespace
 {
 using Events = std::vector<std::string>;
 
-/** Collects the areas of every repaint request that reaches a component. */
-struct RepaintRecorder : juce::CachedComponentImage
+struct TessaryAccessibility : TessaryControls
 {
-    explicit RepaintRecorder (std::vector<juce::Rectangle<int>>& areasToFill) : areas (areasToFill) {}
-
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.push_back ({ 0, 0, 1 << 20, 1 << 20 });
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.push_back (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    std::vector<juce::Rectangle<int>>& areas;
-};
-
-struct TessaryAccessibility : testing::Test
-{
-    PedalPluginProcessor processor { createTessaryDescriptor() };
-    OpenEditor open { processor };
-    PedalSkinComponent& skin = open.skin();
-    FootSwitchArea& footSwitch = *childrenOfType<FootSwitchArea> (skin).at (0);
-    ModeSwitchArea& lever = *childrenOfType<ModeSwitchArea> (skin).at (0);
-    std::vector<KnobSprite*> knobs = childrenOfType<KnobSprite> (skin);
-
-    juce::RangedAudioParameter& parameter (const juce::String& id)
-    {
-        return *processor.getValueTreeState().getParameter (id);
-    }
-
     static juce::AccessibilityHandler& handlerOf (juce::Component& c)
     {
         auto* handler = c.getAccessibilityHandler();

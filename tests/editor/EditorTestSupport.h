@@ -3,9 +3,12 @@
 #include "framework/editor/PedalPluginEditor.h"
 #include "framework/editor/PedalSkinComponent.h"
 #include "framework/processor/PedalPluginProcessor.h"
+#include "pedals/tessary/TessaryDescriptor.h"
 #include "support/ProcessorHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -103,6 +106,48 @@ void pressAndRelease (juce::Component& target,
 
 void click (juce::Component& target, juce::Point<float> position,
             juce::ModifierKeys buttons = juce::ModifierKeys::leftButtonModifier);
+
+/** Collects the areas of every repaint request that reaches a component. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (std::vector<juce::Rectangle<int>>& areasToFill) : areas (areasToFill) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.push_back ({ 0, 0, 1 << 20, 1 << 20 });
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    std::vector<juce::Rectangle<int>>& areas;
+};
+
+/** The product's editor open in a window as a host shows it, with its controls at hand. */
+struct TessaryControls : testing::Test
+{
+    PedalPluginProcessor processor { createTessaryDescriptor() };
+    OpenEditor open { processor };
+    PedalSkinComponent& skin = open.skin();
+    FootSwitchArea& footSwitch = *childrenOfType<FootSwitchArea> (skin).at (0);
+    ModeSwitchArea& lever = *childrenOfType<ModeSwitchArea> (skin).at (0);
+    std::vector<KnobSprite*> knobs = childrenOfType<KnobSprite> (skin);
+
+    juce::RangedAudioParameter& parameter (const juce::String& id)
+    {
+        return *processor.getValueTreeState().getParameter (id);
+    }
+
+    juce::Point<float> centreOf (juce::Component& c) const
+    {
+        return c.getLocalBounds().toFloat().getCentre();
+    }
+};
 
 /** What the host hears from one parameter: "begin", "value 0.500", "end". */
 class ParameterEventLog : private juce::AudioProcessorParameter::Listener

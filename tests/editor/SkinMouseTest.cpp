@@ -9,25 +9,6 @@ namespace
 {
 using Events = std::vector<std::string>;
 
-struct TessaryControls : testing::Test
-{
-    PedalPluginProcessor processor { createTessaryDescriptor() };
-    OpenEditor open { processor };
-    PedalSkinComponent& skin = open.skin();
-    FootSwitchArea& footSwitch = *childrenOfType<FootSwitchArea> (skin).at (0);
-    ModeSwitchArea& lever = *childrenOfType<ModeSwitchArea> (skin).at (0);
-    std::vector<KnobSprite*> knobs = childrenOfType<KnobSprite> (skin);
-
-    juce::RangedAudioParameter& parameter (const juce::String& id)
-    {
-        return *processor.getValueTreeState().getParameter (id);
-    }
-
-    juce::Point<float> centreOf (juce::Component& c) const
-    {
-        return c.getLocalBounds().toFloat().getCentre();
-    }
-};
 } // namespace
 
 TEST_F (TessaryControls, FootSwitchClickTogglesActiveWithoutAGesture)

@@ -30,27 +30,6 @@ struct CountingSkin : PedalSkinComponent
     int paints = 0;
 };
 
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    explicit RepaintRecorder (std::vector<juce::Rectangle<int>>& areasToFill) : areas (areasToFill) {}
-
-    // A window's own component is painted by its peer directly, so this paints nothing.
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override
-    {
-        areas.push_back ({ 0, 0, 1 << 20, 1 << 20 });
-        return true;
-    }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        areas.push_back (area);
-        return true;
-    }
-    void releaseResources() override {}
-
-    std::vector<juce::Rectangle<int>>& areas;
-};
-
 struct SkinRefresh : testing::Test
 {
     PedalPluginProcessor processor { fx::makeDescriptor() };
