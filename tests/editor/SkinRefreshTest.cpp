@@ -101,7 +101,7 @@ TEST_F (SkinRefresh, AChangeRepaintsOnlyTheLedOrTheLeverWithinOnePeriod)
         setRaw (processor, c.id, c.raw);
         runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 30);
 
-        const auto target = c.isLed ? skin.getLedBounds (0) : skin.getLeverFrameBounds (0).expanded (1);
+        const auto target = c.isLed ? skin.getLedBounds (0) : skin.getLeverRepaintBounds (0);
         const auto changed = c.isLed || juce::roundToInt (c.raw) != before;
         EXPECT_EQ (! repainted.empty(), changed) << c.id << " = " << c.raw;
 
@@ -136,7 +136,7 @@ TEST_F (SkinRefresh, TheRepaintedAreasHoldEverythingTheirChangePaints)
         const auto before = render (skin);
         setRaw (processor, c.id, c.raw);
         const auto after = render (skin);
-        const auto area = c.isLed ? skin.getLedBounds (0) : skin.getLeverFrameBounds (0).expanded (1);
+        const auto area = c.isLed ? skin.getLedBounds (0) : skin.getLeverRepaintBounds (0);
 
         int changedInside = 0, changedOutside = 0;
         for (int y = 0; y < before.getHeight(); ++y)

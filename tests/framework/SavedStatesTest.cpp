@@ -41,29 +41,19 @@ TEST (SavedStates, EveryKeptProcessorBlockLoadsWithAllItsValues)
     if (savedStates::writeRequested())
         writeNewestVersion();
 
-    for (const auto& version : savedStates::versions())
-    {
-        for (const auto& setting : savedStates::settings())
-        {
-            const auto source = savedStates::file (version, setting, "processor");
-            SCOPED_TRACE ((version + " " + setting.name).toStdString());
+    savedStates::forEachKept ("processor", [] (bool isNewest, const savedStates::Setting& setting, const juce::MemoryBlock& saved) {
+        auto processor = freshProduct();
+        processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
-            juce::MemoryBlock saved;
-            ASSERT_TRUE (source.loadFileAsData (saved)) << source.getFullPathName();
+        const auto expected = setting.values.byIndex();
+        for (const auto& entry : tessaryParameterTable)
+            EXPECT_EQ (processor->getValueTreeState().getRawParameterValue (entry.id)->load(),
+                       expected[static_cast<size_t> (indexOf (entry.parameter))])
+                << entry.id;
 
-            auto processor = freshProduct();
-            processor->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-
-            const auto expected = setting.values.byIndex();
-            for (const auto& entry : tessaryParameterTable)
-                EXPECT_EQ (processor->getValueTreeState().getRawParameterValue (entry.id)->load(),
-                           expected[static_cast<size_t> (indexOf (entry.parameter))])
-                    << entry.id;
-
-            // What today's version writes for the same values reads back the same way; for the
-            // newest version it is the very same bytes.
-            if (version == savedStates::versions().back())
-                EXPECT_EQ (saveState (*processor), saved);
-        }
-    }
+        // For the newest version, what today's version writes for the same values is the very
+        // same bytes.
+        if (isNewest)
+            EXPECT_EQ (saveState (*processor), saved);
+    });
 }

@@ -73,33 +73,23 @@ TEST (SavedVst3States, EveryKeptComponentStateLoadsWithAllItsValues)
 
     std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
 
-    for (const auto& version : savedStates::versions())
-    {
-        for (const auto& setting : savedStates::settings())
+    savedStates::forEachKept ("vst3", [&reference] (bool isNewest, const savedStates::Setting& setting, const juce::MemoryBlock& saved) {
+        auto plugin = loadBundle();
+        ASSERT_NE (plugin, nullptr);
+        const auto hostState = hostStateFor (saved);
+        plugin->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
+
+        const auto expected = setting.values.byIndex();
+        for (const auto& entry : tessaryParameterTable)
         {
-            const auto source = savedStates::file (version, setting, "vst3");
-            SCOPED_TRACE ((version + " " + setting.name).toStdString());
-
-            juce::MemoryBlock saved;
-            ASSERT_TRUE (source.loadFileAsData (saved)) << source.getFullPathName();
-
-            auto plugin = loadBundle();
-            ASSERT_NE (plugin, nullptr);
-            const auto hostState = hostStateFor (saved);
-            plugin->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
-
-            const auto expected = setting.values.byIndex();
-            for (const auto& entry : tessaryParameterTable)
-            {
-                const auto i = indexOf (entry.parameter);
-                auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (reference->getParameters()[i]);
-                EXPECT_NEAR (plugin->getParameters()[i]->getValue(),
-                             parameter->convertTo0to1 (expected[static_cast<size_t> (i)]), 1.0e-6)
-                    << entry.id;
-            }
-
-            if (version == savedStates::versions().back())
-                EXPECT_EQ (componentStateOf (*plugin), saved);
+            const auto i = indexOf (entry.parameter);
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (reference->getParameters()[i]);
+            EXPECT_NEAR (plugin->getParameters()[i]->getValue(),
+                         parameter->convertTo0to1 (expected[static_cast<size_t> (i)]), 1.0e-6)
+                << entry.id;
         }
-    }
+
+        if (isNewest)
+            EXPECT_EQ (componentStateOf (*plugin), saved);
+    });
 }

@@ -19,6 +19,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 namespace savedStates
@@ -47,6 +49,29 @@ inline std::vector<Setting> settings()
 inline juce::File file (const juce::String& version, const Setting& setting, const char* kind)
 {
     return juce::File (FERROLUME_SAVED_STATES).getChildFile (version).getChildFile (juce::String (setting.name) + "." + kind);
+}
+
+/** Runs check (isNewest, setting, bytes) on every kept file of a kind; a missing file fails. */
+template <typename Check>
+void forEachKept (const char* kind, Check&& check)
+{
+    for (const auto& version : versions())
+    {
+        for (const auto& setting : settings())
+        {
+            const auto source = file (version, setting, kind);
+            SCOPED_TRACE ((version + " " + setting.name).toStdString());
+
+            juce::MemoryBlock saved;
+            if (! source.loadFileAsData (saved))
+            {
+                ADD_FAILURE() << "missing " << source.getFullPathName();
+                continue;
+            }
+
+            check (version == versions().back(), setting, saved);
+        }
+    }
 }
 
 inline bool writeRequested()

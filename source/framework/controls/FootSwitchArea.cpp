@@ -1,36 +1,6 @@
 #include "framework/controls/FootSwitchArea.h"
 
-namespace
-{
-class FootSwitchAccessibilityHandler : public juce::AccessibilityHandler
-{
-public:
-    explicit FootSwitchAccessibilityHandler (FootSwitchArea& areaToWrap)
-        : juce::AccessibilityHandler (areaToWrap,
-                                      juce::AccessibilityRole::toggleButton,
-                                      juce::AccessibilityActions()
-                                          .addAction (juce::AccessibilityActionType::press, [&areaToWrap] { click (areaToWrap); })
-                                          .addAction (juce::AccessibilityActionType::toggle, [&areaToWrap] { click (areaToWrap); })),
-          area (areaToWrap)
-    {
-    }
-
-    juce::AccessibleState getCurrentState() const override
-    {
-        const auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
-        return area.isOn != nullptr && area.isOn() ? state.withChecked() : state;
-    }
-
-private:
-    static void click (FootSwitchArea& area)
-    {
-        if (area.onClick != nullptr)
-            area.onClick();
-    }
-
-    FootSwitchArea& area;
-};
-} // namespace
+#include "framework/controls/CheckableAccessibility.h"
 
 FootSwitchArea::FootSwitchArea()
 {
@@ -42,7 +12,13 @@ FootSwitchArea::~FootSwitchArea() = default;
 void FootSwitchArea::mouseUp (const juce::MouseEvent& e)
 {
     // Only a release over the visible part of the area counts as a click.
-    if (contains (e.getPosition().toFloat()) && onClick != nullptr)
+    if (contains (e.getPosition().toFloat()))
+        click();
+}
+
+void FootSwitchArea::click()
+{
+    if (onClick != nullptr)
         onClick();
 }
 
@@ -54,7 +30,10 @@ void FootSwitchArea::stateChanged()
 
 std::unique_ptr<juce::AccessibilityHandler> FootSwitchArea::createAccessibilityHandler()
 {
-    return std::make_unique<FootSwitchAccessibilityHandler> (*this);
+    return std::make_unique<CheckableAccessibilityHandler> (
+        *this, juce::AccessibilityRole::toggleButton,
+        [this] { click(); },
+        [this] { return isOn != nullptr && isOn(); });
 }
 
 void toggleFootSwitchParameter (juce::AudioProcessorParameter& parameter)

@@ -18,6 +18,9 @@ public:
 
     void mouseUp (const juce::MouseEvent& e) override;
 
+    /** Runs onClick when there is one: what a click on the area does. */
+    void click();
+
     /** Tells assistive technology that the switch was turned (isOn changed). */
     void stateChanged();
 

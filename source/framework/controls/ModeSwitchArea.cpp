@@ -1,5 +1,7 @@
 #include "framework/controls/ModeSwitchArea.h"
 
+#include "framework/controls/CheckableAccessibility.h"
+
 /** One position of the lever as assistive technology sees it: a radio button over its band that
     takes no mouse clicks (the area handles those) and paints nothing. */
 class ModeSwitchArea::PositionChoice : public juce::Component
@@ -12,35 +14,12 @@ public:
     }
 
 private:
-    class Handler : public juce::AccessibilityHandler
-    {
-    public:
-        explicit Handler (PositionChoice& choiceToWrap)
-            : juce::AccessibilityHandler (choiceToWrap,
-                                          juce::AccessibilityRole::radioButton,
-                                          juce::AccessibilityActions()
-                                              .addAction (juce::AccessibilityActionType::press, [&choiceToWrap] { choiceToWrap.choose(); })
-                                              .addAction (juce::AccessibilityActionType::toggle, [&choiceToWrap] { choiceToWrap.choose(); })),
-              choice (choiceToWrap)
-        {
-        }
-
-        juce::AccessibleState getCurrentState() const override
-        {
-            const auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
-            return choice.isChosen() ? state.withChecked() : state;
-        }
-
-    private:
-        PositionChoice& choice;
-    };
-
-    void choose() { area.select (position); }
-    bool isChosen() const { return area.getPosition != nullptr && area.getPosition() == position; }
-
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
     {
-        return std::make_unique<Handler> (*this);
+        return std::make_unique<CheckableAccessibilityHandler> (
+            *this, juce::AccessibilityRole::radioButton,
+            [this] { area.select (position); },
+            [this] { return area.getPosition != nullptr && area.getPosition() == position; });
     }
 
     ModeSwitchArea& area;

@@ -82,6 +82,25 @@ struct SkinMapping
                  juce::roundToInt (length (height)) };
     }
 };
+
+/** The photograph shows the LED lit; a footswitch without a parameter stays so. */
+bool footSwitchIsOn (const std::atomic<float>* value)
+{
+    return value == nullptr || value->load() >= footSwitchThreshold;
+}
+
+/** The lever position a raw value shows: the choice index, rounded and kept to the positions. */
+int leverPosition (const std::atomic<float>& value, int numPositions)
+{
+    const auto position = juce::roundToInt (value.load());
+    return position < 0 ? 0 : juce::jmin (position, numPositions - 1);
+}
+
+/** The unlit LED's lens radius, in component pixels, for a glow of glowRadius. */
+float lensRadiusOf (const FootSwitchSpec& footSwitch, const SkinMapping& mapping, float glowRadius)
+{
+    return footSwitch.ledLensRadius > 0 ? mapping.length (footSwitch.ledLensRadius) : glowRadius * defaultLensFraction;
+}
 } // namespace
 
 PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
@@ -128,7 +147,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         if (auto* parameter = valueTreeState.getParameter (fullId))
         {
             area->setTitle (getParameterTitle (*parameter));
-            area->isOn = [value] { return value->load() >= footSwitchThreshold; };
+            area->isOn = [value] { return footSwitchIsOn (value); };
         }
 
         addAndMakeVisible (area);
@@ -153,9 +172,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         {
             area->setTitle (getParameterTitle (*parameter));
             area->setPositionNames (getPositionNames (*parameter, lever.numPositions));
-            area->getPosition = [value, positions = lever.numPositions] {
-                return juce::jlimit (0, positions - 1, juce::roundToInt (value->load()));
-            };
+            area->getPosition = [value, positions = lever.numPositions] { return leverPosition (*value, positions); };
         }
 
         addAndMakeVisible (area);
@@ -215,6 +232,11 @@ juce::Rectangle<int> PedalSkinComponent::getLeverFrameBounds (size_t leverIndex)
     return mapping.rectangle (lever.spriteX, lever.spriteY, lever.frameWidth, lever.frameHeight);
 }
 
+juce::Rectangle<int> PedalSkinComponent::getLeverRepaintBounds (size_t leverIndex) const
+{
+    return getLeverFrameBounds (leverIndex).expanded (edgePixels);
+}
+
 juce::Rectangle<int> PedalSkinComponent::getLedBounds (size_t footSwitchIndex) const
 {
     const SkinMapping mapping { descriptor.skinCrop, getSkinScale() };
@@ -222,8 +244,7 @@ juce::Rectangle<int> PedalSkinComponent::getLedBounds (size_t footSwitchIndex) c
 
     // The glow, or the lens with its ring where the descriptor makes the lens the larger.
     const auto glowRadius = mapping.length (footSwitch.ledRadius);
-    const auto lensRadius = footSwitch.ledLensRadius > 0 ? mapping.length (footSwitch.ledLensRadius)
-                                                         : glowRadius * defaultLensFraction;
+    const auto lensRadius = lensRadiusOf (footSwitch, mapping, glowRadius);
     const auto ring = juce::jmax (lensRadius * ringThicknessFraction, minimumRingThickness);
     const auto radius = juce::jmax (glowRadius, lensRadius + ring);
 
@@ -235,10 +256,7 @@ juce::Rectangle<int> PedalSkinComponent::getLedBounds (size_t footSwitchIndex) c
 
 int PedalSkinComponent::getLedState (size_t footSwitchIndex) const
 {
-    const auto* value = footSwitchValues[footSwitchIndex];
-
-    // Without a parameter the photograph's lit LED stays.
-    return value == nullptr || value->load() >= footSwitchThreshold ? ledLit : ledUnlit;
+    return footSwitchIsOn (footSwitchValues[footSwitchIndex]) ? ledLit : ledUnlit;
 }
 
 int PedalSkinComponent::getLeverFrame (size_t leverIndex) const
@@ -249,10 +267,8 @@ int PedalSkinComponent::getLeverFrame (size_t leverIndex) const
     if (leverImages[leverIndex].isNull() || value == nullptr)
         return noFrame;
 
-    // The raw value is the choice index; frames are stacked top to bottom in position order.
-    const auto frame = juce::roundToInt (value->load());
-
-    return frame < 0 ? 0 : juce::jmin (frame, lever.numPositions - 1);
+    // Frames are stacked top to bottom in position order.
+    return leverPosition (*value, lever.numPositions);
 }
 
 void PedalSkinComponent::paint (juce::Graphics& g)
@@ -279,7 +295,7 @@ void PedalSkinComponent::paint (juce::Graphics& g)
         if (frame != noFrame)
             paintLeverFrame (g, i, frame);
 
-        if (g.clipRegionIntersects (getLeverFrameBounds (i).expanded (edgePixels)))
+        if (g.clipRegionIntersects (getLeverRepaintBounds (i)))
             shownLeverFrames[i] = frame;
     }
 }
@@ -315,8 +331,7 @@ void PedalSkinComponent::paintUnlitLed (juce::Graphics& g, const FootSwitchSpec&
     if (lensColour.getAlpha() == 0)
         return;
 
-    const auto lensRadius = footSwitch.ledLensRadius > 0 ? mapping.length (footSwitch.ledLensRadius)
-                                                         : glowRadius * defaultLensFraction;
+    const auto lensRadius = lensRadiusOf (footSwitch, mapping, glowRadius);
     const juce::Rectangle<float> lens (cx - lensRadius, cy - lensRadius, lensRadius * 2.0f, lensRadius * 2.0f);
 
     g.setColour (lensColour);
@@ -356,7 +371,7 @@ void PedalSkinComponent::timerCallback()
     {
         if (getLeverFrame (i) != shownLeverFrames[i])
         {
-            repaint (getLeverFrameBounds (i).expanded (edgePixels));
+            repaint (getLeverRepaintBounds (i));
             modeSwitchAreas.getUnchecked (static_cast<int> (i))->positionChanged();
         }
     }

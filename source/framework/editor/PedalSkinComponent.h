@@ -38,6 +38,9 @@ public:
     /** Where lever leverIndex's frame is drawn at the current width, in component pixels. */
     juce::Rectangle<int> getLeverFrameBounds (size_t leverIndex) const;
 
+    /** The pixels lever leverIndex's frame may touch, anti-aliased edges included. */
+    juce::Rectangle<int> getLeverRepaintBounds (size_t leverIndex) const;
+
     /** The pixels the unlit LED of footswitch footSwitchIndex may touch, at the current width. */
     juce::Rectangle<int> getLedBounds (size_t footSwitchIndex) const;
 

@@ -87,28 +87,13 @@ struct TessarySettings
     float mode = entryOf (TessaryParameter::mode).defaultValue;
     float active = entryOf (TessaryParameter::active).defaultValue;
 
-    float& operator[] (TessaryParameter parameter) noexcept
-    {
-        switch (parameter)
-        {
-            case TessaryParameter::steps: return steps;
-            case TessaryParameter::rate: return rate;
-            case TessaryParameter::depth: return depth;
-            case TessaryParameter::pattern: return pattern;
-            case TessaryParameter::mix: return mix;
-            case TessaryParameter::mode: return mode;
-            case TessaryParameter::active: break;
-        }
-
-        return active;
-    }
+    float& operator[] (TessaryParameter parameter) noexcept { return fieldOf (*this, parameter); }
+    float operator[] (TessaryParameter parameter) const noexcept { return fieldOf (*this, parameter); }
 
     /** A copy with one value changed: TessarySettings().with (TessaryParameter::mix, 1.0f). */
     TessarySettings with (TessaryParameter parameter, float value) const noexcept
     {
-        auto changed = *this;
-        changed[parameter] = value;
-        return changed;
+        return with ({ { parameter, value } });
     }
 
     /** A copy with the named values changed: with ({ { TessaryParameter::mix, 1.0f }, ... }). */
@@ -125,11 +110,10 @@ struct TessarySettings
     /** The values in parameter order. */
     std::array<float, numTessaryParameters> byIndex() const noexcept
     {
-        auto copy = *this;
         std::array<float, numTessaryParameters> values {};
 
         for (const auto& entry : tessaryParameterTable)
-            values[static_cast<std::size_t> (indexOf (entry.parameter))] = copy[entry.parameter];
+            values[static_cast<std::size_t> (indexOf (entry.parameter))] = (*this)[entry.parameter];
 
         return values;
     }
@@ -142,5 +126,23 @@ struct TessarySettings
 
         for (int i = 0; i < numTessaryParameters; ++i)
             engine.setParameter (i, values[static_cast<std::size_t> (i)]);
+    }
+
+private:
+    template <typename Settings>
+    static auto fieldOf (Settings& settings, TessaryParameter parameter) noexcept -> decltype ((settings.steps))
+    {
+        switch (parameter)
+        {
+            case TessaryParameter::steps: return settings.steps;
+            case TessaryParameter::rate: return settings.rate;
+            case TessaryParameter::depth: return settings.depth;
+            case TessaryParameter::pattern: return settings.pattern;
+            case TessaryParameter::mix: return settings.mix;
+            case TessaryParameter::mode: return settings.mode;
+            case TessaryParameter::active: break;
+        }
+
+        return settings.active;
     }
 };
