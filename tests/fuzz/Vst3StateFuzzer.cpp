@@ -49,7 +49,7 @@ Session& session()
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     FUZZ_CHECK (productModule().isLoaded());
-    FUZZ_CHECK (session().plugin.isValid());
+    FUZZ_CHECK (session().plugin.isComplete());
     FUZZ_CHECK (! session().freshState.empty());
     return 0;
 }

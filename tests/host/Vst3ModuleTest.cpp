@@ -99,9 +99,9 @@ TEST_F (Vst3ModuleTest, ListsThreeClassesInOrder)
         const char* subCategories;
     };
     const Expected expected[] = {
-        { Classes::component, "Audio Module Class", "Fx|Modulation" },
-        { Classes::controller, "Component Controller Class", "Fx|Modulation" },
-        { Classes::compatibility, "Plugin Compatibility Class", "" },
+        { productVst3::componentClass, "Audio Module Class", "Fx|Modulation" },
+        { productVst3::controllerClass, "Component Controller Class", "Fx|Modulation" },
+        { productVst3::compatibilityClass, "Plugin Compatibility Class", "" },
     };
 
     for (int32 i = 0; i < 3; ++i)
@@ -182,7 +182,7 @@ TEST_F (Vst3ModuleTest, CompatibilityObjectWritesAnEmptyArray)
     Vst3Ptr<IPluginFactory> factory (module().createFactory());
     TUID cid;
     void* object = nullptr;
-    ASSERT_EQ (factory->createInstance (tuidFromString (Classes::compatibility, cid), compatibilityIid, &object), kResultOk);
+    ASSERT_EQ (factory->createInstance (tuidFromString (productVst3::compatibilityClass, cid), compatibilityIid, &object), kResultOk);
     ASSERT_NE (object, nullptr);
     auto* compatibility = static_cast<IPluginCompatibility*> (object);
 
@@ -196,8 +196,8 @@ TEST_F (Vst3ModuleTest, CompatibilityObjectWritesAnEmptyArray)
 TEST_F (Vst3ModuleTest, ComponentHasOneStereoBusEachWayAndNoEvents)
 {
     Instance instance;
-    ASSERT_NE (instance.component, nullptr);
-    auto& c = *instance.component;
+    ASSERT_TRUE (instance.isComplete());
+    auto& c = instance.getComponent();
 
     EXPECT_EQ (c.getBusCount (Vst::kAudio, Vst::kInput), 1);
     EXPECT_EQ (c.getBusCount (Vst::kAudio, Vst::kOutput), 1);
@@ -214,48 +214,22 @@ TEST_F (Vst3ModuleTest, ComponentHasOneStereoBusEachWayAndNoEvents)
 
     TUID controllerId;
     c.getControllerClassId (controllerId);
-    EXPECT_EQ (classIdString (controllerId), Classes::controller);
+    EXPECT_EQ (classIdString (controllerId), productVst3::controllerClass);
 }
 
 TEST_F (Vst3ModuleTest, ControllerReportsTheEightParameters)
 {
     Instance instance;
-    ASSERT_NE (instance.controller, nullptr);
-    auto& controller = *instance.controller;
+    ASSERT_TRUE (instance.isComplete());
+    auto& controller = instance.getController();
     ASSERT_EQ (controller.getParameterCount(), 8);
-
-    const auto hashedId = [] (const char* id) {
-        uint32 h = 0;
-        for (; *id != 0; ++id)
-            h = 31u * h + static_cast<uint32> (*id);
-        return h & 0x7fffffffu;
-    };
-
-    struct Expected
-    {
-        const char* id;
-        const char* title;
-        int32 stepCount;
-        double defaultValue;
-        int32 flags;
-    };
-    const Expected expected[] = {
-        { "steps", "Steps", 4, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "rate", "Rate", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "depth", "Depth", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "pattern", "Pattern", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "mix", "Mix", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "mode", "Mode", 2, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "active", "Active", 1, 1.0, Vst::ParameterInfo::kCanAutomate },
-        { nullptr, "Bypass", 1, 0.0, Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsBypass },
-    };
 
     for (int32 i = 0; i < 8; ++i)
     {
-        const auto& e = expected[i];
+        const auto& e = productVst3::expectedParameters[i];
         Vst::ParameterInfo info {};
         ASSERT_EQ (controller.getParameterInfo (i, info), kResultOk);
-        EXPECT_EQ (info.id, e.id != nullptr ? hashedId (e.id) : 0x62797073u) << e.title;
+        EXPECT_EQ (info.id, e.vstId()) << e.title;
         EXPECT_EQ (text (info.title), e.title);
         EXPECT_EQ (text (info.shortTitle), std::string (e.title).substr (0, 8));
         EXPECT_EQ (text (info.units), "");
@@ -271,13 +245,7 @@ TEST_F (Vst3ModuleTest, ProcessesAudioExactlyLikeTheProcessorItself)
     constexpr double sampleRate = 44100.0;
 
     Instance instance;
-    auto processor = queryVst3<Vst::IAudioProcessor> (instance.component.get());
-    ASSERT_NE (processor, nullptr);
-
-    Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
-    ASSERT_EQ (processor->setupProcessing (setup), kResultOk);
-    ASSERT_EQ (instance.component->setActive (true), kResultOk);
-    processor->setProcessing (true);
+    ASSERT_TRUE (instance.startProcessing (sampleRate, blockSize));
 
     std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
     reference->prepareToPlay (sampleRate, blockSize);
@@ -292,19 +260,7 @@ TEST_F (Vst3ModuleTest, ProcessesAudioExactlyLikeTheProcessorItself)
                 input.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
 
         juce::AudioBuffer<float> output (2, blockSize);
-        Vst::AudioBusBuffers inputBus {}, outputBus {};
-        inputBus.numChannels = outputBus.numChannels = 2;
-        inputBus.channelBuffers32 = const_cast<float**> (input.getArrayOfWritePointers());
-        outputBus.channelBuffers32 = const_cast<float**> (output.getArrayOfWritePointers());
-
-        Vst::ProcessData data {};
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockSize;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-        ASSERT_EQ (processor->process (data), kResultOk);
+        ASSERT_EQ (instance.process (input.getArrayOfWritePointers(), 2, output.getArrayOfWritePointers(), 2, blockSize), kResultOk);
 
         auto expected = input;
         reference->processBlock (expected, midi);
@@ -312,9 +268,6 @@ TEST_F (Vst3ModuleTest, ProcessesAudioExactlyLikeTheProcessorItself)
             ASSERT_EQ (std::memcmp (output.getReadPointer (ch), expected.getReadPointer (ch), sizeof (float) * blockSize), 0)
                 << "block " << block << " channel " << ch;
     }
-
-    processor->setProcessing (false);
-    instance.component->setActive (false);
 }
 
 TEST_F (Vst3ModuleTest, StateHoldsTheProcessorBlockThenThePrivateTrailerAndRestores)
@@ -337,9 +290,6 @@ TEST_F (Vst3ModuleTest, StateHoldsTheProcessorBlockThenThePrivateTrailerAndResto
     const std::pair<const char*, double> normalised[] = { { "steps", 1.0 }, { "rate", 0.25 }, { "mode", 1.0 }, { "active", 0.0 }, { "mix", 0.5 } };
     for (const auto& [id, value] : normalised)
     {
-        uint32 h = 0;
-        for (auto* c = id; *c != 0; ++c)
-            h = 31u * h + static_cast<uint32> (*c);
-        EXPECT_NEAR (second.controller->getParamNormalized (h & 0x7fffffffu), value, 1e-6) << id;
+        EXPECT_NEAR (second.getController().getParamNormalized (productVst3::parameterIdFor (id)), value, 1e-6) << id;
     }
 }

@@ -54,8 +54,8 @@ const Interface controllerInterfaces[] = {
     which JUCE's controller finds the processor of the component it is connected to. An object may
     refuse them; one that answers must answer with itself. */
 const char* const juceClassIds[] = {
-    Classes::component,
-    Classes::controller,
+    productVst3::componentClass,
+    productVst3::controllerClass,
     "0101ABABABCDEF015172766E54737279",
 };
 
@@ -67,8 +67,8 @@ struct ObjectClass
 };
 
 const ObjectClass objectClasses[] = {
-    { "component", Classes::component, { std::begin (componentInterfaces), std::end (componentInterfaces) } },
-    { "controller", Classes::controller, { std::begin (controllerInterfaces), std::end (controllerInterfaces) } },
+    { "component", productVst3::componentClass, { std::begin (componentInterfaces), std::end (componentInterfaces) } },
+    { "controller", productVst3::controllerClass, { std::begin (controllerInterfaces), std::end (controllerInterfaces) } },
 };
 
 /** A new reference to another interface of @p object, or null (with what the call returned in
@@ -137,8 +137,8 @@ std::vector<char> damagedState()
 {
     Instance source;
     Vst::ParameterInfo first {};
-    source.controller->getParameterInfo (0, first);
-    source.controller->setParamNormalized (first.id, first.defaultNormalizedValue > 0.5 ? 0.1 : 0.9);
+    source.getController().getParameterInfo (0, first);
+    source.getController().setParamNormalized (first.id, first.defaultNormalizedValue > 0.5 ? 0.1 : 0.9);
     auto state = source.saveState();
 
     const std::string marker = "JUCEPrivateData";
@@ -183,15 +183,15 @@ TEST_F (Vst3ObjectIdentity, EveryInterfaceLeadsToTheSameObjectWhicheverTheHostAs
 TEST_F (Vst3ObjectIdentity, EveryInterfaceLeadsToTheSameObjectOnceInitialisedAndConnected)
 {
     Instance instance;
-    ASSERT_NE (instance.controller, nullptr);
+    ASSERT_TRUE (instance.isComplete());
 
     {
         SCOPED_TRACE ("component");
-        expectOneIdentity (instance.component.get(), objectClasses[0].interfaces);
+        expectOneIdentity (&instance.getComponent(), objectClasses[0].interfaces);
     }
     {
         SCOPED_TRACE ("controller");
-        expectOneIdentity (instance.controller.get(), objectClasses[1].interfaces);
+        expectOneIdentity (&instance.getController(), objectClasses[1].interfaces);
     }
 }
 
@@ -240,7 +240,7 @@ TEST_F (Vst3ObjectIdentity, DamagedStateIsRefusedWhicheverInterfaceLedTheHostToT
         for (const bool madeAsIt : { true, false })
         {
             SCOPED_TRACE (std::string (madeAsIt ? "made as " : "asked for ") + via.name);
-            auto made = make (*factory, Classes::component, madeAsIt ? via.iid : Vst::IComponent::iid);
+            auto made = make (*factory, productVst3::componentClass, madeAsIt ? via.iid : Vst::IComponent::iid);
             ASSERT_NE (made, nullptr);
             Vst3Ptr<FUnknown> asked (madeAsIt ? nullptr : query (made.get(), via.iid));
             auto* start = madeAsIt ? made.get() : asked.get();
@@ -251,9 +251,8 @@ TEST_F (Vst3ObjectIdentity, DamagedStateIsRefusedWhicheverInterfaceLedTheHostToT
             ASSERT_EQ (component->initialize (nullptr), kResultOk);
             const auto before = saveComponentState (*component);
 
-            auto* stream = streamOf (damaged.data(), damaged.size());
-            EXPECT_EQ (component->setState (stream), kResultFalse);
-            stream->release();
+            auto stream = streamOf (damaged.data(), damaged.size());
+            EXPECT_EQ (component->setState (stream.get()), kResultFalse);
             EXPECT_EQ (saveComponentState (*component), before);
 
             component->terminate();

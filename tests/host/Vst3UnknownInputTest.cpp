@@ -42,15 +42,14 @@ std::vector<Id> unknownAmong (std::vector<Id> candidates, const std::vector<Id>&
 /** An instance with the interfaces the calls below go through. */
 struct Host : Instance
 {
-    Vst3Ptr<Vst::IAudioProcessor> processor = queryVst3<Vst::IAudioProcessor> (component.get());
-    Vst3Ptr<Vst::IUnitInfo> componentUnits = queryVst3<Vst::IUnitInfo> (component.get());
-    Vst3Ptr<Vst::IUnitInfo> controllerUnits = queryVst3<Vst::IUnitInfo> (controller.get());
-    Vst3Ptr<Vst::IMidiMapping> midiMapping = queryVst3<Vst::IMidiMapping> (controller.get());
+    Vst::IComponent* component = &getComponent();
+    Vst::IEditController* controller = &getController();
+    Vst::IAudioProcessor* processor = &getProcessor();
+    Vst3Ptr<Vst::IUnitInfo> componentUnits = queryVst3<Vst::IUnitInfo> (component);
+    Vst3Ptr<Vst::IUnitInfo> controllerUnits = queryVst3<Vst::IUnitInfo> (controller);
+    Vst3Ptr<Vst::IMidiMapping> midiMapping = queryVst3<Vst::IMidiMapping> (controller);
 
-    bool isComplete() const
-    {
-        return processor != nullptr && componentUnits != nullptr && controllerUnits != nullptr && midiMapping != nullptr;
-    }
+    bool hasEveryInterface() const { return componentUnits != nullptr && controllerUnits != nullptr && midiMapping != nullptr; }
 
     int32 busCount (Vst::MediaType type, Vst::BusDirection direction) const { return component->getBusCount (type, direction); }
 
@@ -82,10 +81,10 @@ struct BusCall
 const BusCall busCalls[] = {
     { "IComponent::getBusInfo", false, [] (Host& h, BusKind k, int32 index) {
          Vst::BusInfo bus {};
-         return h.component->getBusInfo (k.type, k.direction, index, bus);
+         return h.getComponent().getBusInfo (k.type, k.direction, index, bus);
      } },
     { "IComponent::activateBus", false, [] (Host& h, BusKind k, int32 index) {
-         return h.component->activateBus (k.type, k.direction, index, true);
+         return h.getComponent().activateBus (k.type, k.direction, index, true);
      } },
     { "IAudioProcessor::getBusArrangement", true, [] (Host& h, BusKind k, int32 index) {
          Vst::SpeakerArrangement arrangement = 0;
@@ -122,7 +121,7 @@ Vst::ProgramListInfo firstProgramList (Vst::IUnitInfo& units)
 int32 channelsOfFirstBus (Host& h, Vst::BusDirection direction)
 {
     Vst::BusInfo bus {};
-    h.component->getBusInfo (Vst::kAudio, direction, 0, bus);
+    h.getComponent().getBusInfo (Vst::kAudio, direction, 0, bus);
     return bus.channelCount;
 }
 
@@ -165,9 +164,8 @@ const UnitIndexCall unitIndexCalls[] = {
     { "setUnitProgramData", [] (Host&, Vst::IUnitInfo& u) { return firstProgramList (u).programCount; },
       [] (Host&, Vst::IUnitInfo& u, int32 index) {
           const char data[] = "program";
-          auto* stream = streamOf (data, sizeof (data));
-          const auto result = u.setUnitProgramData (firstProgramList (u).id, index, stream);
-          stream->release();
+          auto stream = streamOf (data, sizeof (data));
+          const auto result = u.setUnitProgramData (firstProgramList (u).id, index, stream.get());
           return result;
       },
       kNotImplemented },
@@ -212,9 +210,8 @@ const ProgramListCall programListCalls[] = {
       kNotImplemented },
     { "setUnitProgramData", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) {
          const char data[] = "program";
-         auto* stream = streamOf (data, sizeof (data));
-         const auto result = u.setUnitProgramData (list, 0, stream);
-         stream->release();
+         auto stream = streamOf (data, sizeof (data));
+         const auto result = u.setUnitProgramData (list, 0, stream.get());
          return result;
      },
       kNotImplemented },
@@ -266,7 +263,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE (module().isLoaded()) << module().getError();
-        ASSERT_TRUE (host.isComplete());
+        ASSERT_TRUE (host.isComplete() && host.hasEveryInterface());
     }
 
     Host host;
@@ -365,16 +362,16 @@ TEST_F (Vst3UnknownInput, UnknownProgramListsAndUnitsAreRefused)
 
 TEST_F (Vst3UnknownInput, ParameterIndicesOutsideTheParametersAreRefused)
 {
-    for (const auto index : indicesOutside (host.controller->getParameterCount()))
+    for (const auto index : indicesOutside (host.getController().getParameterCount()))
     {
         Vst::ParameterInfo info {};
-        EXPECT_EQ (host.controller->getParameterInfo (index, info), kResultFalse) << index;
+        EXPECT_EQ (host.getController().getParameterInfo (index, info), kResultFalse) << index;
     }
 }
 
 TEST_F (Vst3UnknownInput, UnknownParameterIdsAreRefused)
 {
-    auto& controller = *host.controller;
+    auto& controller = host.getController();
     const auto before = parameterValues (controller);
 
     // Besides the extremes: the IDs JUCE gives its program parameter and its first MIDI controller

@@ -74,7 +74,7 @@ TEST_P (AdapterProcessCall, NeverWaitsAndAllocatesAndLocksOnlyWhatTheAdapterDoes
     constexpr int calls = 64;
 
     PluginInstance plugin;
-    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.isComplete());
     ASSERT_EQ (plugin.setup (48000.0, blockSize), kResultOk);
     ASSERT_EQ (plugin.setActive (true), kResultOk);
     plugin.setProcessing (true);

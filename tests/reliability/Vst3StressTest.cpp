@@ -78,7 +78,7 @@ TEST_F (Vst3Stress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetweenBlo
 {
     // One instance for all rates, as a host changes its rate on a live instance.
     PluginInstance plugin;
-    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.isComplete());
 
     ParameterChanges changes (16, maxBlockSize), outputChanges (16, 4);
     juce::AudioBuffer<float> input (2, maxBlockSize), output (2, maxBlockSize);
@@ -195,7 +195,7 @@ TEST_F (Vst3Stress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetweenBlo
 TEST_F (Vst3Stress, HostBypassPassesAudioThroughAndGivesItBack)
 {
     PluginInstance plugin;
-    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.isComplete());
     ASSERT_EQ (plugin.setup (44100.0, 512), kResultOk);
     ASSERT_EQ (plugin.setActive (true), kResultOk);
     plugin.setProcessing (true);
@@ -241,7 +241,7 @@ protected:
 TEST_P (Vst3DamagedInput, LeavesOutputFiniteAndRecovers)
 {
     PluginInstance plugin;
-    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.isComplete());
     constexpr int blockSize = 480;
     ASSERT_EQ (plugin.setup (48000.0, blockSize), kResultOk);
     ASSERT_EQ (plugin.setActive (true), kResultOk);
@@ -289,7 +289,7 @@ TEST_F (Vst3Stress, EditorOpensAndClosesWhileAudioRuns)
     ASSERT_TRUE (prepareDisplay()) << "no display: run under xvfb-run";
 
     PluginInstance plugin;
-    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.isComplete());
     ASSERT_EQ (plugin.setup (48000.0, 1024), kResultOk);
     ASSERT_EQ (plugin.setActive (true), kResultOk);
     plugin.setProcessing (true);
@@ -442,7 +442,7 @@ protected:
 TEST_P (Vst3ForgedTrailer, IsRefusedOrReadSafely)
 {
     PluginInstance plugin;
-    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.isComplete());
     auto state = plugin.saveState();
     const std::string marker = "JUCEPrivateData";
     ASSERT_GT (state.size(), marker.size() + 8);
@@ -470,7 +470,7 @@ TEST_P (Vst3ForgedTrailer, IsRefusedOrReadSafely)
 TEST_F (Vst3Stress, StatesOfLittleMoreThanThePrivateBlockEndingAreSurvived)
 {
     PluginInstance plugin;
-    ASSERT_TRUE (plugin.isValid());
+    ASSERT_TRUE (plugin.isComplete());
     const auto before = plugin.saveState();
 
     for (const auto& state : shortStates)
@@ -531,7 +531,7 @@ protected:
 TEST_P (Vst3ForgedPrivateBlock, IsRefused)
 {
     PluginInstance source, plugin;
-    ASSERT_TRUE (source.isValid() && plugin.isValid());
+    ASSERT_TRUE (source.isComplete() && plugin.isComplete());
     source.getController().setParamNormalized (parameterIdFor ("rate"), 0.9);
     auto state = source.saveState();
 
@@ -571,7 +571,7 @@ TEST_F (Vst3Stress, ProcessingBeforeActivationAndUnusableRatesAreSurvived)
     {
         SCOPED_TRACE (testing::Message() << rate << " Hz");
         PluginInstance plugin;
-        ASSERT_TRUE (plugin.isValid());
+        ASSERT_TRUE (plugin.isComplete());
         plugin.setup (rate, 256);
 
         // Before activation.

@@ -4,7 +4,7 @@
 #include "Checks.h"
 #include "EditorWindow.h"
 #include "HostChecks.h"
-#include "PluginInstance.h"
+#include "host/Vst3PluginInstance.h"
 
 #include <pluginterfaces/gui/iplugview.h>
 
@@ -91,7 +91,7 @@ void checkEditor (const WindowsModule& module, const ReferenceData& reference)
     PClassInfo info {};
     if (factory == nullptr || factory->getClassInfo (0, &info) != kResultOk)
         return;
-    PluginInstance instance (*factory, info.cid);
+    Vst3PluginInstance instance (factory.get(), info.cid);
     if (! checks::expect (instance.isComplete(), "the instance exists"))
         return;
 

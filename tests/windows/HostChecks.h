@@ -2,6 +2,7 @@
 
 #include "ReferenceData.h"
 #include "WindowsModule.h"
+#include "host/ProductVst3Identity.h"
 
 #include <pluginterfaces/base/funknown.h>
 
@@ -39,11 +40,11 @@ struct ClassId
     std::uint8_t bytes[16];
 };
 
-constexpr ClassId component { "ABCDEF019182FAEB5172766E54737279",
+constexpr ClassId component { productVst3::componentClass,
                               { 0x01, 0xEF, 0xCD, 0xAB, 0x82, 0x91, 0xEB, 0xFA, 0x51, 0x72, 0x76, 0x6E, 0x54, 0x73, 0x72, 0x79 } };
-constexpr ClassId controller { "ABCDEF011234ABCD5172766E54737279",
+constexpr ClassId controller { productVst3::controllerClass,
                                { 0x01, 0xEF, 0xCD, 0xAB, 0x34, 0x12, 0xCD, 0xAB, 0x51, 0x72, 0x76, 0x6E, 0x54, 0x73, 0x72, 0x79 } };
-constexpr ClassId compatibility { "ABCDEF01C0DEF00D5172766E54737279",
+constexpr ClassId compatibility { productVst3::compatibilityClass,
                                   { 0x01, 0xEF, 0xCD, 0xAB, 0xDE, 0xC0, 0x0D, 0xF0, 0x51, 0x72, 0x76, 0x6E, 0x54, 0x73, 0x72, 0x79 } };
 } // namespace expected
 

@@ -3,8 +3,8 @@
 
 #include "Checks.h"
 #include "HostChecks.h"
-#include "PluginInstance.h"
 #include "Session.h"
+#include "host/Vst3PluginInstance.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,13 +25,13 @@ struct HostedInstance
     {
         PClassInfo info {};
         if (factory != nullptr && factory->getClassInfo (0, &info) == kResultOk)
-            instance = std::make_unique<PluginInstance> (*factory, info.cid);
+            instance = std::make_unique<Vst3PluginInstance> (factory.get(), info.cid);
     }
 
     bool isComplete() const { return instance != nullptr && instance->isComplete(); }
 
     Vst3Ptr<IPluginFactory> factory;
-    std::unique_ptr<PluginInstance> instance;
+    std::unique_ptr<Vst3PluginInstance> instance;
 };
 } // namespace
 
@@ -86,34 +86,15 @@ void checkParameters (const WindowsModule& module)
     if (! checks::expectEqual (controller.getParameterCount(), 8, "getParameterCount"))
         return;
 
-    struct Expected
-    {
-        const char* id;
-        const char* title;
-        int32 stepCount;
-        double defaultValue;
-        int32 flags;
-    };
-    const Expected table[] = {
-        { "steps", "Steps", 4, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "rate", "Rate", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "depth", "Depth", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "pattern", "Pattern", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "mix", "Mix", 0, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "mode", "Mode", 2, 0.5, Vst::ParameterInfo::kCanAutomate },
-        { "active", "Active", 1, 1.0, Vst::ParameterInfo::kCanAutomate },
-        { "byps", "Bypass", 1, 0.0, Vst::ParameterInfo::kCanAutomate | Vst::ParameterInfo::kIsBypass },
-    };
-
     for (int32 i = 0; i < 8; ++i)
     {
-        const auto& e = table[i];
+        const auto& e = productVst3::expectedParameters[i];
         const std::string what = std::string (" of ") + e.title;
         Vst::ParameterInfo info {};
         if (! checks::expectEqual (controller.getParameterInfo (i, info), kResultOk, "getParameterInfo" + what))
             continue;
 
-        checks::expectEqual (info.id, session::Setting { e.id, 0.0 }.vstId(), "ID" + what);
+        checks::expectEqual (info.id, e.vstId(), "ID" + what);
         checks::expectEqual (hostText (info.title), std::string (e.title), "title" + what);
         checks::expectEqual (hostText (info.shortTitle), std::string (e.title).substr (0, 8), "short title" + what);
         checks::expectEqual (hostText (info.units), std::string(), "units" + what);
@@ -123,8 +104,8 @@ void checkParameters (const WindowsModule& module)
     }
 
     // The hash rule itself, on the two IDs that a reader can check by hand.
-    checks::expectEqual (session::parameterId ("mix"), 108124u, "the ID rule gives 108124 for \"mix\"");
-    checks::expectEqual (session::bypassId, 0x62797073u, "the bypass ID is \"byps\"");
+    checks::expectEqual (productVst3::parameterIdFor ("mix"), 108124u, "the ID rule gives 108124 for \"mix\"");
+    checks::expectEqual (productVst3::bypassParameterId, 0x62797073u, "the bypass ID is \"byps\"");
 }
 
 void checkProcessing (const WindowsModule& module, const ReferenceData& reference)

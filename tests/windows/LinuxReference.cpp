@@ -44,7 +44,7 @@ bool makeReference (ReferenceData& reference)
     }
 
     {
-        PluginInstance instance (*factory, component.cid);
+        Vst3PluginInstance instance (factory.get(), component.cid);
         std::string error;
         reference.audio = session::play (instance, error);
         if (reference.audio.empty())
@@ -55,7 +55,7 @@ bool makeReference (ReferenceData& reference)
     }
 
     {
-        PluginInstance instance (*factory, component.cid);
+        Vst3PluginInstance instance (factory.get(), component.cid);
         if (! session::applySettings (instance, session::savedSettings()))
         {
             std::printf ("the settings to save could not be applied\n");

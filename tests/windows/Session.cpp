@@ -1,6 +1,6 @@
 #include "Session.h"
 
-#include "ParameterChanges.h"
+#include "host/Vst3ParameterChanges.h"
 
 #include <algorithm>
 #include <cstring>
@@ -33,17 +33,9 @@ const std::vector<int>& recordedBlocks()
     return blocks;
 }
 
-Vst::ParamID parameterId (const char* id)
-{
-    std::uint32_t h = 0;
-    for (; *id != 0; ++id)
-        h = 31u * h + static_cast<std::uint32_t> (static_cast<unsigned char> (*id));
-    return h & 0x7fffffffu;
-}
-
 Vst::ParamID Setting::vstId() const
 {
-    return std::strcmp (id, "byps") == 0 ? bypassId : parameterId (id);
+    return std::strcmp (id, "byps") == 0 ? productVst3::bypassParameterId : productVst3::parameterIdFor (id);
 }
 
 float TestSignal::next()
@@ -56,7 +48,7 @@ float TestSignal::next()
     return static_cast<float> (static_cast<std::int32_t> (state)) * (1.0f / 4294967296.0f);
 }
 
-std::vector<RecordedBlock> play (PluginInstance& instance, std::string& error)
+std::vector<RecordedBlock> play (Vst3PluginInstance& instance, std::string& error)
 {
     std::vector<RecordedBlock> recorded;
 
@@ -83,28 +75,14 @@ std::vector<RecordedBlock> play (PluginInstance& instance, std::string& error)
             std::fill (output[ch].begin(), output[ch].end(), 0.0f);
         }
 
-        ParameterChanges changes;
+        Vst3ParameterChanges changes;
         if (const auto found = automation().find (block); found != automation().end())
             for (const auto& setting : found->second)
-                changes.add (setting.vstId(), 0, setting.normalisedValue);
+                changes.addPoint (setting.vstId(), 0, setting.normalisedValue);
 
         float* inputPointers[2] { input[0].data(), input[1].data() };
         float* outputPointers[2] { output[0].data(), output[1].data() };
-        Vst::AudioBusBuffers inputBus {}, outputBus {};
-        inputBus.numChannels = outputBus.numChannels = 2;
-        inputBus.channelBuffers32 = inputPointers;
-        outputBus.channelBuffers32 = outputPointers;
-
-        Vst::ProcessData data {};
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = blockSize;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inputBus;
-        data.outputs = &outputBus;
-        data.inputParameterChanges = changes.isEmpty() ? nullptr : &changes;
-
-        if (instance.getProcessor().process (data) != kResultOk)
+        if (instance.process (inputPointers, 2, outputPointers, 2, blockSize, changes.isEmpty() ? nullptr : &changes) != kResultOk)
         {
             error = "process() failed at block " + std::to_string (block);
             instance.stopProcessing();
@@ -133,20 +111,17 @@ const std::vector<Setting>& savedSettings()
     return settings;
 }
 
-bool applySettings (PluginInstance& instance, const std::vector<Setting>& settings)
+bool applySettings (Vst3PluginInstance& instance, const std::vector<Setting>& settings)
 {
     if (! instance.startProcessing (sampleRate, blockSize))
         return false;
 
-    ParameterChanges changes;
+    Vst3ParameterChanges changes;
     for (const auto& setting : settings)
-        changes.add (setting.vstId(), 0, setting.normalisedValue);
+        changes.addPoint (setting.vstId(), 0, setting.normalisedValue);
 
-    Vst::ProcessData data {};
-    data.processMode = Vst::kRealtime;
-    data.symbolicSampleSize = Vst::kSample32;
-    data.inputParameterChanges = &changes;
-    const auto result = instance.getProcessor().process (data);
+    // A block of no samples carries only the changes.
+    const auto result = instance.process (nullptr, 0, nullptr, 0, 0, &changes);
 
     instance.stopProcessing();
     return result == kResultOk;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "PluginInstance.h"
+#include "host/ProductVst3Identity.h"
+#include "host/Vst3PluginInstance.h"
 
 #include <pluginterfaces/vst/vsttypes.h>
 
@@ -19,12 +20,6 @@ constexpr int numBlocks = 64;
 
 /** The blocks whose output is kept: the first, those around every change, and the last. */
 const std::vector<int>& recordedBlocks();
-
-/** The VST3 parameter ID of a parameter: JUCE's hash of its id text. */
-Steinberg::Vst::ParamID parameterId (const char* id);
-
-/** The ID of the bypass parameter that the plug-in client adds ("byps"). */
-constexpr Steinberg::Vst::ParamID bypassId = 0x62797073;
 
 /** A setting as the host sends it: a normalised value for one parameter. */
 struct Setting
@@ -55,12 +50,12 @@ struct RecordedBlock
 
 /** Plays the session through a new instance, from fresh defaults; `error` says what failed when
     the result is empty. */
-std::vector<RecordedBlock> play (PluginInstance& instance, std::string& error);
+std::vector<RecordedBlock> play (Vst3PluginInstance& instance, std::string& error);
 
 /** The settings applied before the saved state is taken: every kind of parameter away from its
     default, the added bypass parameter included. */
 const std::vector<Setting>& savedSettings();
 
 /** Applies settings the way a host flushes parameters: a processing call without audio. */
-bool applySettings (PluginInstance& instance, const std::vector<Setting>& settings);
+bool applySettings (Vst3PluginInstance& instance, const std::vector<Setting>& settings);
 } // namespace session
