@@ -11,6 +11,9 @@ VST3_DIR ?= $(HOME)/.vst3
 LV2_DIR ?= $(HOME)/.lv2
 BIN_DIR ?= $(HOME)/.local/bin
 DEMO_DIR ?= out/demo
+PRESETS_DIR ?= out/presets
+# Where hosts on Linux look for a user's VST3 presets: presets/<vendor>/<plug-in> in the VST3 folder.
+VST3_PRESET_DIR ?= $(VST3_DIR)/presets/Quorvane/Ferrolume
 
 deps:
 	@tools/install-deps.sh
@@ -24,15 +27,17 @@ build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 run: install-plugins
-	tools/run-demo.sh "$(BUILD_DIR)" "$(VST3_DIR)" "$(BIN_DIR)" "$(DEMO_DIR)"
+	tools/run-demo.sh "$(BUILD_DIR)" "$(VST3_DIR)" "$(BIN_DIR)" "$(DEMO_DIR)" "$(PRESETS_DIR)"
 
-# The bundles go to the current user's standard plug-in folders, replacing older copies whole.
+# The bundles go to the current user's standard plug-in folders, replacing older copies whole; the
+# factory presets go beside the user's own presets, replacing only their own files.
 install-plugins: build
-	mkdir -p "$(VST3_DIR)" "$(LV2_DIR)"
+	mkdir -p "$(VST3_DIR)" "$(LV2_DIR)" "$(VST3_PRESET_DIR)"
 	rm -rf "$(VST3_DIR)/Ferrolume.vst3" "$(LV2_DIR)/Ferrolume.lv2"
 	cp -R "$(ARTEFACTS)/VST3/Ferrolume.vst3" "$(VST3_DIR)/"
 	cp -R "$(ARTEFACTS)/LV2/Ferrolume.lv2" "$(LV2_DIR)/"
-	@echo "Installed $(VST3_DIR)/Ferrolume.vst3 and $(LV2_DIR)/Ferrolume.lv2"
+	cp "$(BUILD_DIR)"/presets/vst3/*.vstpreset "$(VST3_PRESET_DIR)/"
+	@echo "Installed $(VST3_DIR)/Ferrolume.vst3, $(LV2_DIR)/Ferrolume.lv2 and the factory presets in $(VST3_PRESET_DIR)"
 
 # Editor tests need a display: without one, ctest runs inside a virtual X server.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")

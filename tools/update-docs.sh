@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Re-makes the pictures in docs/ from a build in BUILD_DIR (default build/): the editor with the
-# effect on and off at two sizes, a small side-by-side of the pedal, and the demo plot.
+# effect on and off at two sizes, a small side-by-side of the pedal, the demo plot and the overview
+# of the factory presets; and the README's table of the presets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -21,6 +22,18 @@ xvfb "$snapshot" --width 480 --set active=off --set mode=Difference --set steps=
 convert "$tmp/on.png" "$tmp/off.png" +append -strip docs/pedal.png
 rm -rf "$tmp"
 
-"$build_dir/tools/render/ferrolume-render" --internal --quiet --demo --set mode=Binary --set steps=8 \
-    --plot docs/demo-binary.png "$(mktemp --suffix=.wav)"
-echo "docs/ updated"
+# The plots' titles name the WAV files, so those get the names a user would give them.
+tmp=$(mktemp -d)
+render="$build_dir/tools/render/ferrolume-render"
+"$render" --internal --quiet --demo --set mode=Binary --set steps=8 --plot docs/demo-binary.png "$tmp/demo-binary.wav"
+"$render" --internal --quiet --demo --every-preset "$tmp/presets"
+cp "$tmp/presets/overview.png" docs/presets-overview.png
+rm -rf "$tmp"
+
+# The README's preset table, between its markers.
+table=$("$build_dir/tools/presets/ferrolume-presets" --markdown)
+awk -v table="$table" '
+    /<!-- presets:begin -->/ { print; print table; skip = 1; next }
+    /<!-- presets:end -->/ { skip = 0 }
+    ! skip' README.md > "$tmp.readme" && mv "$tmp.readme" README.md
+echo "docs/ and the README's preset table updated"

@@ -3,6 +3,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "pedals/tessary/TessaryPresets.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -97,6 +99,11 @@ protected:
 
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
+    static juce::File presetFile (const juce::String& name)
+    {
+        return juce::File (FERROLUME_VST3_PRESETS_DIR).getChildFile (name + ".vstpreset");
+    }
+
     juce::File stereoInput (double sampleRate = 44100.0, int samples = 44100)
     {
         auto f = file ("input.wav");
@@ -183,8 +190,15 @@ TEST_F (RenderTool, BadInputGivesExitCodeTwoAMessageAndNoOutput)
     const auto input = stereoInput (44100.0, 4410);
     const auto notWav = file ("notes.wav");
     notWav.replaceWithText ("these are not samples");
-    const auto eightBit = file ("eight.wav");
-    writeWav (eightBit, testSignal (1, 1000), 44100.0, 8);
+    const auto notPreset = file ("notes.vstpreset");
+    notPreset.replaceWithText ("these are not settings");
+    juce::MemoryBlock preset;
+    ASSERT_TRUE (presetFile ("Slow Shimmer").loadFileAsData (preset));
+    const auto truncatedPreset = file ("cut.vstpreset");
+    truncatedPreset.replaceWithData (preset.getData(), 100);
+    const auto foreignPreset = file ("foreign.vstpreset");
+    preset.copyFrom ("0123456789ABCDEF0123456789ABCDEF", 8, 32);
+    foreignPreset.replaceWithData (preset.getData(), preset.getSize());
     const auto threeChannels = file ("three.wav");
     writeWav (threeChannels, testSignal (3, 1000), 44100.0, 16);
     const auto slow = file ("slow.wav");
@@ -203,8 +217,7 @@ TEST_F (RenderTool, BadInputGivesExitCodeTwoAMessageAndNoOutput)
     };
     const Case cases[] = {
         { { file ("missing.wav").getFullPathName(), out }, "no input file" },
-        { { notWav.getFullPathName(), out }, "is not a WAV file" },
-        { { eightBit.getFullPathName(), out }, "supported are 16/24-bit PCM and 32-bit float" },
+        { { notWav.getFullPathName(), out }, "is not a WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { threeChannels.getFullPathName(), out }, "has 3 channels" },
         { { slow.getFullPathName(), out }, "supported are 22050 to 192000 Hz" },
         { { "--set", "speed=0.5", in, out }, "unknown parameter 'speed'" },
@@ -222,7 +235,13 @@ TEST_F (RenderTool, BadInputGivesExitCodeTwoAMessageAndNoOutput)
         { { "--plugin", file ("Nowhere.vst3").getFullPathName(), in, out }, "no plug-in bundle" },
         { { "--plugin", junkBundle.getFullPathName(), in, out }, "does not load" },
         { { "--frobnicate", in, out }, "unknown option" },
-        { { in }, "expected INPUT.wav and OUTPUT.wav" },
+        { { in }, "expected INPUT and OUTPUT.wav" },
+        { { "--preset", "Jazz Odyssey", in, out }, "no factory preset named 'Jazz Odyssey'" },
+        { { "--preset", file ("gone.vstpreset").getFullPathName(), in, out }, "no preset file" },
+        { { "--preset", notPreset.getFullPathName(), in, out }, "notes.vstpreset is not a VST3 preset" },
+        { { "--preset", truncatedPreset.getFullPathName(), in, out }, "cut.vstpreset is truncated" },
+        { { "--preset", foreignPreset.getFullPathName(), in, out }, "foreign.vstpreset is a preset for another plug-in" },
+        { { "--preset", "Slow Shimmer", "--every-preset", folder.getFullPathName(), in }, "takes no --preset" },
     };
 
     for (const auto& c : cases)
@@ -250,8 +269,112 @@ TEST_F (RenderTool, HelpDocumentsEveryOption)
 {
     const auto result = runRender ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
-    for (const char* option : { "--demo", "--set", "--automate", "--block", "--plugin", "--internal", "--plot", "--quiet" })
+    for (const char* option : { "--demo", "--preset", "--list-presets", "--every-preset", "--set", "--automate", "--block", "--plugin",
+                                "--internal", "--plot", "--quiet" })
         EXPECT_TRUE (result.output.contains (option)) << option;
+}
+
+TEST_F (RenderTool, ReadsAiffFlacAndOggVorbisAsWellAsWav)
+{
+    const auto signal = testSignal (2, 22050);
+    const auto write = [&] (juce::AudioFormat&& format, const juce::String& name, int bits) {
+        const auto target = file (name);
+        auto stream = target.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 2, bits, {}, 0));
+        EXPECT_NE (writer, nullptr) << name;
+        if (writer == nullptr)
+            return target;
+        stream.release();
+        writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
+        return target;
+    };
+
+    const auto wav = write (juce::WavAudioFormat(), "in.wav", 24);
+    const auto aiff = write (juce::AiffAudioFormat(), "in.aiff", 24);
+    const auto flac = write (juce::FlacAudioFormat(), "in.flac", 24);
+    const auto ogg = write (juce::OggVorbisAudioFormat(), "in.ogg", 16);
+    // A wrong extension does not matter: the content decides.
+    ASSERT_TRUE (flac.copyFileTo (file ("flac-inside.wav")));
+
+    const juce::StringArray settings { "--set", "mode=Difference", "--set", "steps=8" };
+    const auto renderOf = [&] (const juce::File& input) {
+        auto arguments = settings;
+        const auto out = file (input.getFileName() + ".out.wav");
+        arguments.addArray ({ input.getFullPathName(), out.getFullPathName() });
+        const auto result = runRender (arguments);
+        EXPECT_EQ (result.exitCode, 0) << input.getFileName() << ": " << result.output;
+        return readWav (out);
+    };
+
+    const auto fromWav = renderOf (wav);
+    ASSERT_EQ (fromWav.samples.getNumSamples(), signal.getNumSamples());
+    for (const auto& lossless : { aiff, flac, file ("flac-inside.wav") })
+    {
+        const auto rendered = renderOf (lossless);
+        ASSERT_EQ (rendered.samples.getNumSamples(), signal.getNumSamples()) << lossless.getFileName();
+        EXPECT_EQ (maxDifference (rendered.samples, fromWav.samples), 0.0f) << lossless.getFileName();
+    }
+
+    // Ogg Vorbis is lossy: the same length and rate, and close to the lossless render.
+    const auto fromOgg = renderOf (ogg);
+    ASSERT_EQ (fromOgg.samples.getNumChannels(), 2);
+    EXPECT_EQ (fromOgg.sampleRate, 44100.0);
+    EXPECT_NEAR (fromOgg.samples.getNumSamples(), signal.getNumSamples(), 2048);
+}
+
+TEST_F (RenderTool, PresetsByNameAndByFileGiveTheTablesSettingsWhichSetThenOverrides)
+{
+    const auto input = stereoInput (44100.0, 22050);
+    const auto render = [&] (const juce::StringArray& options, const char* name) {
+        auto arguments = options;
+        arguments.addArray ({ input.getFullPathName(), file (name).getFullPathName() });
+        const auto result = runRender (arguments);
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        return readWav (file (name)).samples;
+    };
+
+    const auto* preset = findTessaryFactoryPreset ("Ladder Pulse");
+    ASSERT_NE (preset, nullptr);
+    const juce::StringArray spelledOut { "--set", juce::String ("steps=") + preset->steps, "--set", "rate=" + juce::String (preset->rate),
+                                         "--set", "depth=" + juce::String (preset->depth), "--set", "pattern=" + juce::String (preset->pattern),
+                                         "--set", "mix=" + juce::String (preset->mix), "--set", juce::String ("mode=") + preset->mode };
+
+    const auto byName = render ({ "--preset", "ladder PULSE" }, "name.wav");
+    const auto byFile = render ({ "--preset", presetFile ("Ladder Pulse").getFullPathName() }, "file.wav");
+    const auto bySettings = render (spelledOut, "settings.wav");
+    const auto internal = render ({ "--internal", "--preset", "Ladder Pulse" }, "internal.wav");
+    ASSERT_EQ (byName.getNumSamples(), 22050);
+    EXPECT_EQ (maxDifference (byName, bySettings), 0.0f);
+    EXPECT_EQ (maxDifference (byFile, bySettings), 0.0f);
+    EXPECT_EQ (maxDifference (internal, bySettings), 0.0f);
+
+    auto overridden = spelledOut;
+    overridden.addArray ({ "--set", "mode=Binary" });
+    EXPECT_EQ (maxDifference (render ({ "--preset", "Ladder Pulse", "--set", "mode=Binary" }, "over.wav"), render (overridden, "over-settings.wav")), 0.0f);
+}
+
+TEST_F (RenderTool, ListsThePresetsAndRendersThroughEveryOne)
+{
+    const auto listed = runRender ({ "--list-presets" });
+    EXPECT_EQ (listed.exitCode, 0);
+    for (const auto& preset : tessaryFactoryPresets())
+    {
+        const auto line = juce::StringArray::fromLines (listed.output)[static_cast<int> (&preset - tessaryFactoryPresets().data())];
+        EXPECT_TRUE (line.startsWith (preset.name) && line.contains (preset.mode) && line.contains (preset.description)) << line;
+    }
+
+    const auto input = stereoInput (44100.0, 11025);
+    const auto out = file ("presets");
+    const auto result = runRender ({ "--quiet", "--every-preset", out.getFullPathName(), input.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    for (const auto& preset : tessaryFactoryPresets())
+    {
+        EXPECT_EQ (readWav (out.getChildFile (juce::String (preset.name) + ".wav")).samples.getNumSamples(), 11025) << preset.name;
+        EXPECT_TRUE (juce::ImageFileFormat::loadFrom (out.getChildFile (juce::String (preset.name) + ".png")).isValid()) << preset.name;
+    }
+    const auto overview = juce::ImageFileFormat::loadFrom (out.getChildFile ("overview.png"));
+    EXPECT_TRUE (overview.isValid());
+    EXPECT_GT (overview.getHeight(), static_cast<int> (tessaryFactoryPresets().size()) * 40);
 }
 
 // The output of a fixed short input and settings must not drift. To regenerate the reference after

@@ -28,18 +28,27 @@ bool parseSeconds (const juce::String& text, double& seconds)
 juce::String renderUsage()
 {
     return R"(Usage:
-  ferrolume-render [options] INPUT.wav OUTPUT.wav
+  ferrolume-render [options] INPUT OUTPUT.wav
   ferrolume-render --demo [options] OUTPUT.wav
+  ferrolume-render [--demo | INPUT] [options] --every-preset FOLDER
+  ferrolume-render --list-presets
 
 Renders audio offline through Ferrolume. By default the built Ferrolume.vst3 is loaded through
 VST3 hosting, so the result is what a DAW would get. The output is a 32-bit float WAV with the
 input's sample rate and channel count.
 
-Input: WAV, 16- or 24-bit PCM or 32-bit float, mono or stereo, 22050 to 192000 Hz.
+Input: WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo, 22050 to 192000 Hz.
 
 Options:
   --demo                 render a built-in 8-second stereo 44.1 kHz plucked-string riff
                            ferrolume-render --demo out/riff.wav
+  --preset NAME|FILE     start from a factory preset (by name, any letter case) or from any
+                         .vstpreset file of Ferrolume; --set options then apply on top
+                           --preset "Slow Shimmer"   --preset ~/my-sound.vstpreset
+  --list-presets         list the factory presets
+  --every-preset FOLDER  render through every factory preset into FOLDER/NAME.wav, with
+                         FOLDER/NAME.png plots and FOLDER/overview.png of all their levels
+                           ferrolume-render --demo --every-preset out/presets
   --set ID=VALUE         set a parameter before the first block (repeatable)
                            continuous parameters (rate, depth, pattern, mix) take 0..1:  --set rate=0.25
                            choices take their label, any letter case:  --set steps=16 --set mode=Difference
@@ -85,6 +94,11 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
             options.showHelp = true;
             return options;
         }
+        if (argument == "--list-presets")
+        {
+            options.listPresets = true;
+            return options;
+        }
         if (argument == "--demo")
             options.demo = true;
         else if (argument == "--internal")
@@ -97,6 +111,20 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
             if (! value)
                 return std::nullopt;
             options.pluginPath = *value;
+        }
+        else if (argument == "--preset")
+        {
+            const auto value = needsValue ("--preset");
+            if (! value)
+                return std::nullopt;
+            options.preset = *value;
+        }
+        else if (argument == "--every-preset")
+        {
+            const auto value = needsValue ("--every-preset");
+            if (! value)
+                return std::nullopt;
+            options.everyPreset = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
         }
         else if (argument == "--plot")
         {
@@ -155,17 +183,27 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
             files.add (argument);
     }
 
-    const auto expectedFiles = options.demo ? 1 : 2;
+    const auto everyPreset = options.everyPreset != juce::File();
+    if (everyPreset && (options.preset.isNotEmpty() || options.plot != juce::File()))
+    {
+        problem = "--every-preset makes its own plots and takes no --preset";
+        return std::nullopt;
+    }
+
+    // With --every-preset the outputs go into its folder.
+    const auto expectedFiles = (options.demo ? 0 : 1) + (everyPreset ? 0 : 1);
     if (files.size() != expectedFiles)
     {
-        problem = options.demo ? "--demo takes one output file" : "expected INPUT.wav and OUTPUT.wav (see --help)";
+        problem = everyPreset ? (options.demo ? "--demo with --every-preset takes no other file" : "expected one INPUT file (see --help)")
+                              : (options.demo ? "--demo takes one output file" : "expected INPUT and OUTPUT.wav (see --help)");
         return std::nullopt;
     }
 
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     if (! options.demo)
         options.input = cwd.getChildFile (files[0]);
-    options.output = cwd.getChildFile (files[expectedFiles - 1]);
+    if (! everyPreset)
+        options.output = cwd.getChildFile (files[expectedFiles - 1]);
 
     std::stable_sort (automation.begin(), automation.end(),
                       [] (const ParameterChange& a, const ParameterChange& b) { return a.seconds < b.seconds; });

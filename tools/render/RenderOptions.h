@@ -20,6 +20,9 @@ struct RenderOptions
     bool demo = false;
     bool internal = false;
     bool quiet = false;
+    bool listPresets = false;
+    juce::String preset;     // a factory preset's name or a .vstpreset path; empty: none
+    juce::File everyPreset;  // a folder: render through every factory preset into it
     juce::String pluginPath; // empty: the built bundle
     juce::File input, output, plot;
     int blockSize = 512;

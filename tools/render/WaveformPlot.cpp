@@ -23,6 +23,7 @@ const juce::Colour inputEnvelope { 0xffb8c2cc };
 const juce::Colour outputEnvelope { 0xffffd166 };
 const juce::Colour label { 0xffd0d4d9 };
 const juce::Colour gainLine { 0xff7fd1b9 };
+const juce::Colour rightGainLine { 0xff6f9fd8 };
 
 float rmsAround (const float* samples, int numSamples, int centre, int window)
 {
@@ -85,8 +86,9 @@ void drawEnvelope (juce::Graphics& g, const float* samples, int numSamples, doub
     g.strokePath (upper, juce::PathStrokeType (1.6f));
     g.strokePath (lower, juce::PathStrokeType (1.6f));
 }
-/** Output level over input level in decibels, 0 dB in the middle: the step pattern at a glance. */
-void drawGainLane (juce::Graphics& g, const float* in, const float* out, int numSamples, double sampleRate, juce::Rectangle<float> area)
+/** Output level over input level in decibels, 0 dB near the top: the step pattern at a glance. */
+void drawGainLane (juce::Graphics& g, const float* in, const float* out, int numSamples, double sampleRate, juce::Rectangle<float> area,
+                   juce::Colour colour = gainLine)
 {
     g.setColour (grid);
     g.drawRect (area);
@@ -112,8 +114,15 @@ void drawGainLane (juce::Graphics& g, const float* in, const float* out, int num
         else
             line.lineTo (area.getX() + static_cast<float> (x), y);
     }
-    g.setColour (gainLine);
+    g.setColour (colour);
     g.strokePath (line, juce::PathStrokeType (1.6f));
+}
+
+bool writePng (const juce::Image& image, const juce::File& destination)
+{
+    destination.deleteFile();
+    juce::FileOutputStream stream (destination);
+    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
 }
 } // namespace
 
@@ -171,7 +180,39 @@ bool writeWaveformPlot (const juce::AudioBuffer<float>& input, const juce::Audio
         g.drawText (juce::String (t, secondStep < 1.0 ? 2 : 0) + " s", static_cast<int> (x) - 30, axisY + 4, 60, 20, juce::Justification::centred);
     }
 
-    destination.deleteFile();
-    juce::FileOutputStream stream (destination);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
+    return writePng (image, destination);
+}
+
+bool writeLevelOverview (const juce::AudioBuffer<float>& input, const std::vector<OverviewRow>& rows, double sampleRate,
+                         const juce::String& title, const juce::File& destination)
+{
+    constexpr int nameWidth = 230, rowHeight = 70;
+    const auto height = titleHeight + static_cast<int> (rows.size()) * rowHeight + 8;
+    juce::Image image (juce::Image::RGB, plotWidth, height, true);
+    juce::Graphics g (image);
+    g.fillAll (background);
+
+    g.setColour (label);
+    g.setFont (18.0f);
+    g.drawText (title, 8, 8, plotWidth - 16, 24, juce::Justification::centredLeft);
+    g.setFont (13.0f);
+    g.drawText ("output over input level, 0 dB to -18 dB; green: left, blue: right", plotWidth - 620, 8, 600, 24,
+                juce::Justification::centredRight);
+
+    const auto lane = juce::Rectangle<float> (static_cast<float> (nameWidth + leftMargin), 0.0f,
+                                              static_cast<float> (plotWidth - nameWidth - leftMargin - rightMargin), static_cast<float> (rowHeight - 10));
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        const auto top = static_cast<float> (titleHeight + static_cast<int> (r) * rowHeight);
+        const auto& output = rows[r].output;
+        for (int c = output.getNumChannels() - 1; c >= 0; --c)
+            drawGainLane (g, input.getReadPointer (std::min (c, input.getNumChannels() - 1)), output.getReadPointer (c),
+                          output.getNumSamples(), sampleRate, lane.withY (top), c == 0 ? gainLine : rightGainLine);
+
+        g.setColour (label);
+        g.setFont (15.0f);
+        g.drawText (rows[r].name, 8, static_cast<int> (top), nameWidth, static_cast<int> (lane.getHeight()), juce::Justification::centredLeft);
+    }
+
+    return writePng (image, destination);
 }

@@ -2,9 +2,12 @@
 // exactly as a DAW would. See --help.
 
 #include "DemoRiff.h"
+#include "FactoryPresetFiles.h"
 #include "ParameterResolver.h"
 #include "PluginLoader.h"
 #include "RenderOptions.h"
+#include "Vst3PresetLoading.h"
+#include "VstPresetFile.h"
 #include "WaveformPlot.h"
 
 #include "pedals/tessary/TessaryDescriptor.h"
@@ -36,20 +39,26 @@ InputAudio readInput (const juce::File& file)
     if (! file.existsAsFile())
         throw Failure { "no input file " + file.getFullPathName() };
 
-    auto stream = file.createInputStream();
-    if (stream == nullptr)
-        throw Failure { "cannot read " + file.getFullPathName() };
+    juce::AudioFormatManager formats;
+    formats.registerFormat (new juce::WavAudioFormat(), true);
+    formats.registerFormat (new juce::AiffAudioFormat(), false);
+    formats.registerFormat (new juce::FlacAudioFormat(), false);
+    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
+    // Every reader is tried, whatever the file's extension says.
+    std::unique_ptr<juce::AudioFormatReader> reader;
+    for (auto* format : formats)
+    {
+        auto stream = file.createInputStream();
+        if (stream == nullptr)
+            throw Failure { "cannot read " + file.getFullPathName() };
+        reader.reset (format->createReaderFor (stream.release(), true));
+        if (reader != nullptr)
+            break;
+    }
+
     if (reader == nullptr)
-        throw Failure { file.getFileName() + " is not a WAV file" };
-
-    const auto pcm = ! reader->usesFloatingPointData && (reader->bitsPerSample == 16 || reader->bitsPerSample == 24);
-    const auto floating = reader->usesFloatingPointData && reader->bitsPerSample == 32;
-    if (! pcm && ! floating)
-        throw Failure { file.getFileName() + " is a " + juce::String (reader->bitsPerSample) + "-bit "
-                        + (reader->usesFloatingPointData ? "float" : "PCM") + " WAV; supported are 16/24-bit PCM and 32-bit float" };
+        throw Failure { file.getFileName() + " is not a WAV, AIFF, FLAC or Ogg Vorbis file" };
 
     if (reader->numChannels < 1 || reader->numChannels > 2)
         throw Failure { file.getFileName() + " has " + juce::String (reader->numChannels) + " channels; supported are mono and stereo" };
@@ -134,6 +143,148 @@ struct ScheduledChange
     double seconds;
 };
 
+/** A preset file's bytes, checked to be a whole preset of this plug-in. */
+struct Preset
+{
+    juce::String name;
+    juce::MemoryBlock file;
+    vstPresetFile::Contents contents;
+};
+
+Preset checkedPreset (const juce::String& name, juce::MemoryBlock file)
+{
+    juce::String problem;
+    auto contents = vstPresetFile::read (file, factoryPresetFiles::vst3ComponentClass(), problem);
+    if (! contents)
+        throw Failure { name + " is " + problem };
+    return { name, std::move (file), std::move (*contents) };
+}
+
+/** A factory preset by name (any letter case), else a .vstpreset file. */
+Preset findPreset (const juce::String& nameOrPath)
+{
+    if (const auto* factory = findTessaryFactoryPreset (nameOrPath.toRawUTF8()))
+        return checkedPreset (factory->name, factoryPresetFiles::vst3PresetFor (*factory));
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (nameOrPath);
+    if (! file.existsAsFile())
+    {
+        const auto looksLikePath = nameOrPath.containsChar ('/') || nameOrPath.endsWithIgnoreCase (".vstpreset");
+        throw Failure { looksLikePath ? "no preset file " + file.getFullPathName()
+                                      : "no factory preset named '" + nameOrPath + "' (see --list-presets)" };
+    }
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        throw Failure { "cannot read " + file.getFullPathName() };
+    return checkedPreset (file.getFileName(), std::move (bytes));
+}
+
+void listPresets()
+{
+    for (const auto& preset : tessaryFactoryPresets())
+        std::printf ("%-18s %-11s %2s steps  %s\n", preset.name, preset.mode, preset.steps, preset.description);
+}
+
+/** Hands a preset to the plug-in as a host does: a VST3 instance reads the file itself, the
+    built-in processor gets its own block from the component state. */
+void applyPreset (juce::AudioProcessor& plugin, bool internal, const Preset& preset)
+{
+    if (internal)
+    {
+        const auto state = factoryPresetFiles::processorStateWithin (preset.contents.componentState);
+        plugin.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+        return;
+    }
+
+    auto* instance = dynamic_cast<juce::AudioPluginInstance*> (&plugin);
+    if (instance == nullptr || ! loadVst3Preset (*instance, preset.file))
+        throw Failure { "the plug-in refused the preset " + preset.name };
+}
+
+/** Renders @p input through a new instance of the plug-in, started from @p preset when there is
+    one, with the scheduled changes applied on top. */
+juce::AudioBuffer<float> render (const RenderOptions& options, const InputAudio& input, const Preset* preset,
+                                 const std::vector<ScheduledChange>& schedule)
+{
+    juce::String problem;
+    const auto channels = input.samples.getNumChannels();
+    const auto bundle = options.pluginPath.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (options.pluginPath)
+                                                        : defaultBundle();
+    auto plugin = loadFerrolume (options.internal, bundle, input.sampleRate, options.blockSize, problem);
+    if (plugin == nullptr)
+        throw Failure { problem };
+
+    const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    juce::AudioProcessor::BusesLayout buses;
+    buses.inputBuses.add (layout);
+    buses.outputBuses.add (layout);
+    if (! plugin->setBusesLayout (buses))
+        throw Failure { "the plug-in refused a " + juce::String (channels) + "-channel layout" };
+
+    plugin->setRateAndBufferSizeDetails (input.sampleRate, options.blockSize);
+    plugin->prepareToPlay (input.sampleRate, options.blockSize);
+    if (preset != nullptr)
+        applyPreset (*plugin, options.internal, *preset);
+
+    const auto& parameters = plugin->getParameters();
+    auto output = input.samples;
+    juce::MidiBuffer midi;
+    ProgressBar progress (! options.quiet && isatty (STDERR_FILENO));
+    size_t nextChange = 0;
+
+    for (int start = 0; start < output.getNumSamples(); start += options.blockSize)
+    {
+        // Changes reach the plug-in as a host sends them: normalised values, at block starts.
+        const auto blockStartSeconds = start / input.sampleRate;
+        for (; nextChange < schedule.size() && schedule[nextChange].seconds <= blockStartSeconds; ++nextChange)
+            if (auto* parameter = parameters[schedule[nextChange].index])
+                parameter->setValueNotifyingHost (schedule[nextChange].normalisedValue);
+
+        const auto length = std::min (options.blockSize, output.getNumSamples() - start);
+        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), channels, start, length);
+        plugin->processBlock (block, midi);
+        progress.update (static_cast<double> (start + length) / output.getNumSamples());
+    }
+
+    plugin->releaseResources();
+    return output;
+}
+
+juce::String inputName (const RenderOptions& options)
+{
+    return options.demo ? juce::String ("demo riff") : options.input.getFileName();
+}
+
+void writePlot (const InputAudio& input, const juce::AudioBuffer<float>& output, const juce::String& title, const juce::File& file)
+{
+    if (! writeWaveformPlot (input.samples, output, input.sampleRate, title, file))
+        throw Failure { "cannot write the plot " + file.getFullPathName() };
+}
+
+/** Renders through every factory preset into the folder: NAME.wav, NAME.png and overview.png. */
+void renderEveryPreset (const RenderOptions& options, const InputAudio& input, const std::vector<ScheduledChange>& schedule)
+{
+    const auto& folder = options.everyPreset;
+    if (! folder.createDirectory())
+        throw Failure { "cannot create the folder " + folder.getFullPathName() };
+
+    std::vector<OverviewRow> rows;
+    for (const auto& factory : tessaryFactoryPresets())
+    {
+        const auto preset = checkedPreset (factory.name, factoryPresetFiles::vst3PresetFor (factory));
+        auto output = render (options, input, &preset, schedule);
+        writeOutput (output, input.sampleRate, folder.getChildFile (preset.name + ".wav"));
+        writePlot (input, output, "Ferrolume \"" + preset.name + "\": " + inputName (options) + " -> " + preset.name + ".wav",
+                   folder.getChildFile (preset.name + ".png"));
+        rows.push_back ({ preset.name, std::move (output) });
+    }
+
+    if (! writeLevelOverview (input.samples, rows, input.sampleRate, "Ferrolume factory presets: " + inputName (options),
+                              folder.getChildFile ("overview.png")))
+        throw Failure { "cannot write the overview " + folder.getChildFile ("overview.png").getFullPathName() };
+}
+
 int run (const juce::StringArray& arguments)
 {
     juce::String problem;
@@ -144,6 +295,12 @@ int run (const juce::StringArray& arguments)
     if (options->showHelp)
     {
         std::printf ("%s", renderUsage().toRawUTF8());
+        return 0;
+    }
+
+    if (options->listPresets)
+    {
+        listPresets();
         return 0;
     }
 
@@ -158,7 +315,15 @@ int run (const juce::StringArray& arguments)
         schedule.push_back ({ resolved->index, resolved->normalisedValue, change.seconds });
     }
 
-    checkWritableFolder (options->output, "output");
+    std::optional<Preset> preset;
+    if (options->preset.isNotEmpty())
+        preset = findPreset (options->preset);
+
+    const auto everyPreset = options->everyPreset != juce::File();
+    if (everyPreset)
+        checkWritableFolder (options->everyPreset, "preset output");
+    else
+        checkWritableFolder (options->output, "output");
     if (options->plot != juce::File())
         checkWritableFolder (options->plot, "plot");
 
@@ -173,53 +338,17 @@ int run (const juce::StringArray& arguments)
         input = readInput (options->input);
     }
 
-    const auto channels = input.samples.getNumChannels();
-    const auto bundle = options->pluginPath.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (options->pluginPath)
-                                                         : defaultBundle();
-    auto plugin = loadFerrolume (options->internal, bundle, input.sampleRate, options->blockSize, problem);
-    if (plugin == nullptr)
-        throw Failure { problem };
-
-    const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout buses;
-    buses.inputBuses.add (layout);
-    buses.outputBuses.add (layout);
-    if (! plugin->setBusesLayout (buses))
-        throw Failure { "the plug-in refused a " + juce::String (channels) + "-channel layout" };
-
-    plugin->setRateAndBufferSizeDetails (input.sampleRate, options->blockSize);
-    plugin->prepareToPlay (input.sampleRate, options->blockSize);
-
-    const auto& parameters = plugin->getParameters();
-    auto output = input.samples;
-    juce::MidiBuffer midi;
-    ProgressBar progress (! options->quiet && isatty (STDERR_FILENO));
-    size_t nextChange = 0;
-
-    for (int start = 0; start < output.getNumSamples(); start += options->blockSize)
+    if (everyPreset)
     {
-        // Changes reach the plug-in as a host sends them: normalised values, at block starts.
-        const auto blockStartSeconds = start / input.sampleRate;
-        for (; nextChange < schedule.size() && schedule[nextChange].seconds <= blockStartSeconds; ++nextChange)
-            if (auto* parameter = parameters[schedule[nextChange].index])
-                parameter->setValueNotifyingHost (schedule[nextChange].normalisedValue);
-
-        const auto length = std::min (options->blockSize, output.getNumSamples() - start);
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), channels, start, length);
-        plugin->processBlock (block, midi);
-        progress.update (static_cast<double> (start + length) / output.getNumSamples());
+        renderEveryPreset (*options, input, schedule);
+        return 0;
     }
 
-    plugin->releaseResources();
+    const auto output = render (*options, input, preset ? &*preset : nullptr, schedule);
     writeOutput (output, input.sampleRate, options->output);
 
     if (options->plot != juce::File())
-    {
-        const auto title = "Ferrolume: " + (options->demo ? juce::String ("demo riff") : options->input.getFileName())
-                           + " -> " + options->output.getFileName();
-        if (! writeWaveformPlot (input.samples, output, input.sampleRate, title, options->plot))
-            throw Failure { "cannot write the plot " + options->plot.getFullPathName() };
-    }
+        writePlot (input, output, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->plot);
 
     return 0;
 }

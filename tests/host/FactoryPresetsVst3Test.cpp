@@ -1,0 +1,101 @@
+// The factory preset files the build writes, opened as a host opens them: through JUCE's VST3
+// hosting, into the built bundle.
+
+#include "FactoryPresetFiles.h"
+#include "Vst3PresetLoading.h"
+#include "VstPresetFile.h"
+#include "framework/processor/PedalPluginProcessor.h"
+#include "host/ProductBundle.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+std::unique_ptr<juce::AudioPluginInstance> loadBundle()
+{
+    juce::PluginDescription description;
+    juce::String error;
+    auto instance = loadProductBundle (44100.0, 512, description, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+juce::File presetFile (const TessaryPreset& preset)
+{
+    return juce::File (FERROLUME_VST3_PRESETS_DIR).getChildFile (factoryPresetFiles::vst3FileNameFor (preset));
+}
+
+/** The normalised value a host holds for each parameter when the plug-in has these raw values. */
+std::vector<float> normalisedValues (const TessarySettings& settings)
+{
+    std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
+    const auto raw = settings.byIndex();
+    std::vector<float> values;
+    for (int i = 0; i < numTessaryParameters; ++i)
+        values.push_back (dynamic_cast<juce::RangedAudioParameter*> (reference->getParameters()[i])->convertTo0to1 (raw[static_cast<size_t> (i)]));
+    return values;
+}
+
+juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState, componentState;
+    plugin.getStateInformation (hostState);
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (const auto* component = xml->getChildByName ("IComponent"))
+            componentState.fromBase64Encoding (component->getAllSubText());
+    return componentState;
+}
+} // namespace
+
+TEST (FactoryPresetsInVst3Host, TheFolderHoldsOneFilePerPresetAndNothingElse)
+{
+    std::set<juce::String> expected, found;
+    for (const auto& preset : tessaryFactoryPresets())
+        expected.insert (factoryPresetFiles::vst3FileNameFor (preset));
+    for (const auto& file : juce::File (FERROLUME_VST3_PRESETS_DIR).findChildFiles (juce::File::findFiles, false))
+        found.insert (file.getFileName());
+    EXPECT_EQ (found, expected);
+}
+
+TEST (FactoryPresetsInVst3Host, EveryPresetLoadsIntoTheBundleWithTheTablesValues)
+{
+    for (const auto& preset : tessaryFactoryPresets())
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (presetFile (preset).loadFileAsData (bytes)) << preset.name;
+
+        auto plugin = loadBundle();
+        ASSERT_NE (plugin, nullptr);
+        ASSERT_TRUE (loadVst3Preset (*plugin, bytes)) << preset.name;
+
+        const auto expected = normalisedValues (*preset.settings());
+        for (const auto& entry : tessaryParameterTable)
+        {
+            const auto i = indexOf (entry.parameter);
+            EXPECT_NEAR (plugin->getParameters()[i]->getValue(), expected[static_cast<size_t> (i)], 1.0e-6) << preset.name << ": " << entry.id;
+        }
+    }
+}
+
+TEST (FactoryPresetsInVst3Host, TheComponentChunkIsWhatThePlugInSavesForThoseValues)
+{
+    for (const auto& preset : tessaryFactoryPresets())
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (presetFile (preset).loadFileAsData (bytes)) << preset.name;
+        juce::String problem;
+        const auto contents = vstPresetFile::read (bytes, {}, problem);
+        ASSERT_TRUE (contents.has_value()) << preset.name << ": " << problem;
+
+        // The values as a host sets them, one parameter at a time, then the state it saves.
+        auto plugin = loadBundle();
+        ASSERT_NE (plugin, nullptr);
+        const auto values = normalisedValues (*preset.settings());
+        for (int i = 0; i < numTessaryParameters; ++i)
+            plugin->getParameters()[i]->setValueNotifyingHost (values[static_cast<size_t> (i)]);
+
+        EXPECT_EQ (componentStateOf (*plugin), contents->componentState) << preset.name;
+    }
+}
