@@ -1,6 +1,7 @@
 // ferrolume-presets: writes the factory presets in the formats hosts read. See usage() below.
 
 #include "FactoryPresetFiles.h"
+#include "Lv2Turtle.h"
 
 #include <juce_events/juce_events.h>
 
@@ -12,6 +13,9 @@ const char* usage()
 {
     return "Usage:\n"
            "  ferrolume-presets --vst3 FOLDER   write every factory preset as FOLDER/NAME.vstpreset\n"
+           "  ferrolume-presets --lv2 BUNDLE URI\n"
+           "                                    correct the Turtle files JUCE wrote into the LV2 bundle\n"
+           "                                    of the plug-in URI and add the presets to it\n"
            "  ferrolume-presets --markdown      print the presets as a Markdown table\n";
 }
 
@@ -37,6 +41,29 @@ int writeVst3Presets (const juce::File& folder)
     return 0;
 }
 
+int completeLv2Bundle (const juce::File& bundle, const juce::String& pluginUri)
+{
+    constexpr const char* presetsFile = "presets.ttl";
+    const auto dsp = bundle.getChildFile ("dsp.ttl");
+    const auto manifest = bundle.getChildFile ("manifest.ttl");
+    if (! dsp.existsAsFile() || ! manifest.existsAsFile() || ! manifest.loadFileAsString().contains ("<" + pluginUri + ">"))
+    {
+        std::fprintf (stderr, "ferrolume-presets: %s holds no LV2 description of %s\n", bundle.getFullPathName().toRawUTF8(), pluginUri.toRawUTF8());
+        return 1;
+    }
+
+    const auto ok = dsp.replaceWithText (lv2Turtle::correctPluginDescription (dsp.loadFileAsString()))
+                    && manifest.replaceWithText (lv2Turtle::correctManifest (manifest.loadFileAsString(), pluginUri, presetsFile))
+                    && bundle.getChildFile (presetsFile).replaceWithText (lv2Turtle::presetDescriptions (pluginUri));
+    if (! ok)
+    {
+        std::fprintf (stderr, "ferrolume-presets: cannot write into %s\n", bundle.getFullPathName().toRawUTF8());
+        return 1;
+    }
+
+    return 0;
+}
+
 void printMarkdown()
 {
     std::printf ("| Preset | Mode | Steps | Description |\n|---|---|---|---|\n");
@@ -52,6 +79,9 @@ int main (int argc, char* argv[])
 
     if (option == "--vst3" && argc == 3)
         return writeVst3Presets (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
+
+    if (option == "--lv2" && argc == 4)
+        return completeLv2Bundle (juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]), argv[3]);
 
     if (option == "--markdown" && argc == 2)
     {
