@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps configure bench bench-editor assets install-plugins clean format check-format
+.PHONY: run test build deps configure bench bench-editor assets install-plugins clean format check-format check-math
 
 ARTEFACTS = $(BUILD_DIR)/Ferrolume_artefacts/$(BUILD_TYPE)
 VST3_DIR ?= $(HOME)/.vst3
@@ -63,6 +63,7 @@ check-format:
 bench: build
 	@tools/install-deps.sh calf-plugins
 	$(BUILD_DIR)/bench/ferrolume_bench --benchmark_counters_tabular=true
+	$(BUILD_DIR)/tools/check-math/ferrolume-time-math
 	mkdir -p out/bench
 	$(BUILD_DIR)/bench/ferrolume_peer_bench --runs 7 --chart out/bench/peers.png
 	$(MAKE) --no-print-directory bench-editor
@@ -73,6 +74,11 @@ EDITOR_IDLE_SECONDS ?= 20
 
 bench-editor: build
 	$(XVFB) $(BUILD_DIR)/bench/ferrolume_editor_bench --seconds $(EDITOR_IDLE_SECONDS)
+
+# Every float of every domain of the engine's elementary functions against MPFR, and how many of
+# them the C library's float functions round otherwise (for information).
+check-math: build
+	$(BUILD_DIR)/tools/check-math/ferrolume-check-math
 
 # Re-renders the skin and the lever sprite from their scenes (the PNGs are committed).
 assets:

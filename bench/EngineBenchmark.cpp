@@ -1,8 +1,11 @@
 // Cost of the engine per stereo frame at 48 kHz, and the real-time factor (seconds of audio
-// processed per second of CPU), for the shipped engine and for its plain sample-by-sample form.
+// processed per second of CPU), for the shipped engine and for the yardstick beside it in the same
+// run: the plain sample-by-sample form on the C library's elementary functions, as the engine was
+// first written. Their ratio holds still while the machine's speed swings.
 
 #include "pedals/tessary/TessaryDSP.h"
 #include "pedals/tessary/TessaryParameters.h"
+#include "support/LibraryFunctions.h"
 #include "support/PlainTessaryDSP.h"
 
 #include <benchmark/benchmark.h>
@@ -35,10 +38,8 @@ juce::AudioBuffer<float> noise (int blockSize, bool denormal)
     return buffer;
 }
 
-template <typename Engine>
-void runEngine (benchmark::State& state, Scenario scenario, int blockSize, bool denormalInput = false)
+void runEngine (benchmark::State& state, TessaryVoiceBase&& dsp, Scenario scenario, int blockSize, bool denormalInput = false)
 {
-    Engine dsp;
     dsp.prepare (sampleRate);
     const auto input = noise (blockSize, denormalInput);
     auto buffer = input;
@@ -63,12 +64,12 @@ void runEngine (benchmark::State& state, Scenario scenario, int blockSize, bool 
 
 void optimised (benchmark::State& state, Scenario scenario, int blockSize, bool denormalInput = false)
 {
-    runEngine<TessaryDSP> (state, scenario, blockSize, denormalInput);
+    runEngine (state, TessaryDSP(), scenario, blockSize, denormalInput);
 }
 
 void plain (benchmark::State& state, Scenario scenario, int blockSize)
 {
-    runEngine<PlainTessaryDSP> (state, scenario, blockSize);
+    runEngine (state, PlainTessaryDSP (libraryFunctions), scenario, blockSize);
 }
 
 #define ENGINE_SCENARIO(name, scenario, blockSize)                        \
@@ -81,7 +82,8 @@ ENGINE_SCENARIO (one_step_oscillator_512, oneStep, 512)
 ENGINE_SCENARIO (binary_512, binary, 512)
 ENGINE_SCENARIO (defaults_64, defaults, 64)
 BENCHMARK_CAPTURE (optimised, defaults_512_denormal_input, defaults, 512, true)->MinTime (1.0);
-/** Prints what Google Benchmark prints, then a side-by-side table of the two forms per scenario. */
+/** Prints what Google Benchmark prints, then a side-by-side table of the engine and the yardstick
+    per scenario. */
 class SideBySideReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -109,7 +111,7 @@ public:
     void Finalize() override
     {
         benchmark::ConsoleReporter::Finalize();
-        std::printf ("\n%-32s %14s %14s %10s %14s\n", "scenario (48 kHz stereo)", "ns/frame", "plain ns/frame", "speed-up", "real-time x");
+        std::printf ("\n%-32s %14s %14s %10s %14s\n", "scenario (48 kHz stereo)", "ns/frame", "yardstick ns", "speed-up", "real-time x");
         for (const auto& scenario : order)
         {
             const auto fast = optimised.count (scenario) ? optimised[scenario] : 0.0;

@@ -52,7 +52,7 @@ protected:
         auto* nodes = lilv_world_find_nodes (world, subject, predicate, nullptr);
         std::vector<juce::String> values;
         LILV_FOREACH (nodes, i, nodes)
-            values.push_back (lilv_node_as_string (lilv_nodes_get (nodes, i)));
+        values.push_back (lilv_node_as_string (lilv_nodes_get (nodes, i)));
         lilv_nodes_free (nodes);
         lilv_node_free (predicate);
         return values;

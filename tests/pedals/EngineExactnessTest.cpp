@@ -1,20 +1,20 @@
 // The optimised engine against the plain sample-by-sample form: whole renders must be identical
 // to the last bit, for every mode, step count and extreme of the controls, at several sample
-// rates and block sizes, including settings that change while it runs.
+// rates and block sizes, including settings that change while it runs. And against the plain form
+// on the C library's elementary functions, which round a value in a thousand or so differently.
 
 #include "pedals/tessary/TessaryDSP.h"
 #include "support/EngineHarness.h"
+#include "support/LibraryFunctions.h"
 #include "support/PlainTessaryDSP.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-template <typename Engine>
-juce::AudioBuffer<float> renderWith (double sampleRate, int blockSize, const TessarySettings& settings,
+juce::AudioBuffer<float> renderWith (TessaryVoiceBase&& engine, double sampleRate, int blockSize, const TessarySettings& settings,
                                      const juce::AudioBuffer<float>& input, bool automate)
 {
-    Engine engine;
     engine.prepare (sampleRate);
     auto output = input;
     int blockIndex = 0;
@@ -50,19 +50,31 @@ int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
                 return i;
     return -1;
 }
-} // namespace
-
-TEST (EngineExactness, OptimisedRenderEqualsThePlainFormBitForBit)
+struct Scenario
 {
-    const double sampleRates[] = { 44100.0, 48000.0, 96000.0 };
-    const int blockSizes[] = { 1, 17, 512, 4096 };
+    double sampleRate;
+    int blockSize;
+    TessarySettings settings;
+    bool automate;
+    const juce::AudioBuffer<float>& input;
+};
 
-    int compared = 0;
-    for (const auto sampleRate : sampleRates)
+std::ostream& operator<< (std::ostream& out, const Scenario& c)
+{
+    return out << c.sampleRate << " Hz, blocks of " << c.blockSize << ", mode " << c.settings.mode << ", steps " << c.settings.steps
+               << ", rate " << c.settings.rate << ", depth " << c.settings.depth << ", automated " << c.automate;
+}
+
+/** Every sample rate, block size, mode and step count, each with the controls at their extremes
+    and in the middle, held and automated. */
+template <typename Check>
+void forEveryScenario (Check check)
+{
+    for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
     {
         const auto input = noiseBuffer (2, static_cast<int> (sampleRate * 0.6), 0.8f, 3);
 
-        for (const auto blockSize : blockSizes)
+        for (const auto blockSize : { 1, 17, 512, 4096 })
             for (float mode : { 0.0f, 1.0f, 2.0f })
                 for (float steps : { 0.0f, 1.0f, 2.0f, 3.0f, 4.0f })
                 {
@@ -74,17 +86,41 @@ TEST (EngineExactness, OptimisedRenderEqualsThePlainFormBitForBit)
 
                     for (const auto& settings : { extremes, middle })
                         for (bool automate : { false, true })
-                        {
-                            const auto plain = renderWith<PlainTessaryDSP> (sampleRate, blockSize, settings, input, automate);
-                            const auto fast = renderWith<TessaryDSP> (sampleRate, blockSize, settings, input, automate);
-                            ASSERT_EQ (firstDifference (plain, fast), -1)
-                                << sampleRate << " Hz, blocks of " << blockSize << ", mode " << mode << ", steps " << steps
-                                << ", rate " << settings.rate << ", depth " << settings.depth << ", automated " << automate;
-                            ++compared;
-                        }
+                            check (Scenario { sampleRate, blockSize, settings, automate, input });
                 }
     }
-    EXPECT_EQ (compared, 3 * 4 * 3 * 5 * 2 * 2);
+}
+} // namespace
+
+TEST (EngineExactness, OptimisedRenderEqualsThePlainFormBitForBit)
+{
+    forEveryScenario ([] (const Scenario& c) {
+        const auto plain = renderWith (PlainTessaryDSP(), c.sampleRate, c.blockSize, c.settings, c.input, c.automate);
+        const auto fast = renderWith (TessaryDSP(), c.sampleRate, c.blockSize, c.settings, c.input, c.automate);
+        ASSERT_EQ (firstDifference (plain, fast), -1) << c;
+    });
+}
+
+TEST (EngineExactness, OwnElementaryFunctionsStayCloseToTheCLibrarys)
+{
+    // Where a C library function is one float step off, a step level moves by about 1e-7; the
+    // modulated delay's read point moves with it by a few millionths of a sample, and this
+    // test's white noise at -2 dBFS, which changes by up to 1.6 from sample to sample, turns that
+    // into up to about 1e-4 at the output (-80 dB). Anything beyond means a function gone wrong.
+    static constexpr float bound = 2.0e-4f;
+    float largest = 0.0f;
+    forEveryScenario ([&largest] (const Scenario& c) {
+        // Only the block sizes that change the schedule matter here; one is enough.
+        if (c.blockSize != 512)
+            return;
+        const auto library = renderWith (PlainTessaryDSP (libraryFunctions), c.sampleRate, c.blockSize, c.settings, c.input, c.automate);
+        const auto own = renderWith (TessaryDSP(), c.sampleRate, c.blockSize, c.settings, c.input, c.automate);
+        for (int ch = 0; ch < own.getNumChannels(); ++ch)
+            for (int i = 0; i < own.getNumSamples(); ++i)
+                largest = std::max (largest, std::abs (own.getSample (ch, i) - library.getSample (ch, i)));
+        EXPECT_LE (largest, bound) << c;
+    });
+    std::printf ("largest difference from the C library's functions: %g\n", static_cast<double> (largest));
 }
 
 TEST (EngineExactness, MonoAndSilenceMatchToo)
@@ -97,8 +133,8 @@ TEST (EngineExactness, MonoAndSilenceMatchToo)
         for (float mode : { 0.0f, 1.0f, 2.0f })
         {
             const TessarySettings settings = TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 0.8f }, { P::depth, 0.7f }, { P::pattern, 0.3f }, { P::mix, 0.6f }, { P::mode, mode } });
-            const auto plain = renderWith<PlainTessaryDSP> (44100.0, 300, settings, silent, true);
-            const auto fast = renderWith<TessaryDSP> (44100.0, 300, settings, silent, true);
+            const auto plain = renderWith (PlainTessaryDSP(), 44100.0, 300, settings, silent, true);
+            const auto fast = renderWith (TessaryDSP(), 44100.0, 300, settings, silent, true);
             EXPECT_EQ (firstDifference (plain, fast), -1) << "channels " << input.getNumChannels() << " mode " << mode;
         }
     }

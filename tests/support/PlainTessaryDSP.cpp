@@ -47,12 +47,12 @@ void PlainTessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numCh
 
             if (squareWave)
             {
-                targetLeft = targetRight = std::sin (theta) > 0.0f ? 1.0f : 0.0f;
+                targetLeft = targetRight = functions->sin (theta) > 0.0f ? 1.0f : 0.0f;
             }
             else
             {
-                targetLeft = 0.5f + 0.5f * std::sin (theta);
-                targetRight = 0.5f + 0.5f * std::cos (theta); // a quarter cycle ahead
+                targetLeft = 0.5f + 0.5f * functions->sin (theta);
+                targetRight = 0.5f + 0.5f * functions->cos (theta); // a quarter cycle ahead
             }
         }
         else
@@ -87,8 +87,8 @@ void PlainTessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numCh
             if (phaser > phaserEnabledAbove)
             {
                 // Corner from 250 Hz to 5656.9 Hz at full depth, 1189.2 Hz at depth 0.
-                const auto cornerHz = std::min (250.0f * std::pow (2.0f, 4.5f * ((p - 0.5f) * depth + 0.5f)), maxCornerHz);
-                const auto t = std::tan (pi * cornerHz / sampleRateF);
+                const auto cornerHz = std::min (250.0f * functions->exp2 (4.5f * ((p - 0.5f) * depth + 0.5f)), maxCornerHz);
+                const auto t = functions->tan (pi * cornerHz / sampleRateF);
                 const auto g = (t - 1.0f) / (t + 1.0f);
 
                 auto u = wet;

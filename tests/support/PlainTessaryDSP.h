@@ -84,6 +84,13 @@ private:
 class PlainTessaryDSP : public TessaryVoiceBase
 {
 public:
+    /** A voice on the given elementary functions: the engine's own, or another set to measure
+        the engine against. */
+    explicit PlainTessaryDSP (const tessaryVoicing::ElementaryFunctions& functionsToUse = tessaryVoicing::ownFunctions)
+    {
+        functions = &functionsToUse;
+    }
+
     void prepare (double sampleRate) override;
 
 private:

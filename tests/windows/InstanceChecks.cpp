@@ -14,7 +14,9 @@ using namespace Steinberg;
 
 namespace
 {
-constexpr double sampleTolerance = 1.0e-5;
+// The engine's arithmetic and its elementary functions are the same on every platform, so the
+// module's samples are the Linux build's to the last bit.
+constexpr double sampleTolerance = 0.0;
 
 /** A new instance from a new factory, created from the component class the factory lists first,
     as a host does. */

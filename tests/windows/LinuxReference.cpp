@@ -23,7 +23,8 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
 namespace
 {
-constexpr double sampleTolerance = 1.0e-5;
+// The reference keeps every sample with nine significant digits, enough to give the float back.
+constexpr double sampleTolerance = 0.0;
 constexpr int pixelTolerance = 2;
 
 bool makeReference (ReferenceData& reference)

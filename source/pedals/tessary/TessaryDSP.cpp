@@ -1,5 +1,7 @@
 #include "pedals/tessary/TessaryDSP.h"
 
+#include "pedals/tessary/TessaryMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -70,23 +72,30 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
 
     if constexpr (oscillator)
     {
+        // The phases first, then their sines and cosines all at once, then the glide.
+        float theta[chunkSize], sine[chunkSize], cosine[chunkSize];
         for (int i = 0; i < n; ++i)
         {
             lfoPhase += increment;
             if (lfoPhase >= 1.0f)
                 lfoPhase -= 1.0f;
+            theta[i] = lfoPhase * twoPi;
+        }
 
-            const auto theta = lfoPhase * twoPi;
+        tessaryMath::sinCos (theta, sine, cosine, n);
+
+        for (int i = 0; i < n; ++i)
+        {
             float targetLeft, targetRight;
 
             if (s.mode == 0)
             {
-                targetLeft = targetRight = std::sin (theta) > 0.0f ? 1.0f : 0.0f;
+                targetLeft = targetRight = sine[i] > 0.0f ? 1.0f : 0.0f;
             }
             else
             {
-                targetLeft = 0.5f + 0.5f * std::sin (theta);
-                targetRight = 0.5f + 0.5f * std::cos (theta); // a quarter cycle ahead
+                targetLeft = 0.5f + 0.5f * sine[i];
+                targetRight = 0.5f + 0.5f * cosine[i]; // a quarter cycle ahead
             }
 
             levelLeft += (targetLeft - levelLeft) * a;
@@ -179,16 +188,15 @@ void TessaryDSP::computeDelaysAndCoefficients (ChunkControls& controls, int n, i
             continue;
         }
 
+        tessaryMath::exp2 (exponent, t, n);
+
         for (int i = 0; i < n; ++i)
         {
-            // exp2f gives exactly powf (2, x) for every exponent the voice can produce (0 to 4.5,
-            // tested exhaustively) at half the cost.
-            const auto cornerHz = std::min (250.0f * std::exp2 (exponent[i]), maxCornerHz);
+            const auto cornerHz = std::min (250.0f * t[i], maxCornerHz);
             t[i] = pi * cornerHz / sampleRateF;
         }
 
-        for (int i = 0; i < n; ++i)
-            t[i] = std::tan (t[i]);
+        tessaryMath::tan (t, t, n);
 
         for (int i = 0; i < n; ++i)
             coefficient[i] = (t[i] - 1.0f) / (t[i] + 1.0f);

@@ -17,7 +17,7 @@ void TessaryVoiceBase::generatePattern (int mode, int steps, float patternValue,
 
 TessaryVoiceBase::BlockSettings TessaryVoiceBase::computeBlockSettings() const noexcept
 {
-    return tessaryVoicing::computeBlockSettings (parameterValues, sampleRate);
+    return tessaryVoicing::computeBlockSettings (parameterValues, sampleRate, *functions);
 }
 
 int TessaryVoiceBase::resetVoice (double newSampleRate)

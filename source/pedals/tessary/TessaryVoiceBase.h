@@ -87,4 +87,5 @@ protected:
     tessaryVoicing::VoiceSmoothers smoothers;
     std::array<float, numParameters> parameterValues = tessaryDefaultValues();
     bool firstBlock = true;
+    const tessaryVoicing::ElementaryFunctions* functions = &tessaryVoicing::ownFunctions;
 };

@@ -2,13 +2,25 @@
 
 #include "framework/juce7/SmootherTarget.h"
 #include "pedals/tessary/StepPatternGenerator.h"
+#include "pedals/tessary/TessaryMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tessaryVoicing
 {
-BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters>& values, double sampleRate) noexcept
+const ElementaryFunctions ownFunctions {
+    tessaryMath::pow60,
+    tessaryMath::pow1p3,
+    tessaryMath::exp,
+    static_cast<ElementaryFunctions::Function> (tessaryMath::exp2),
+    static_cast<ElementaryFunctions::Function> (tessaryMath::tan),
+    tessaryMath::sin,
+    tessaryMath::cos,
+};
+
+BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters>& values, double sampleRate,
+                                    const ElementaryFunctions& functions) noexcept
 {
     const auto value = [&values] (TessaryParameter parameter) { return values[static_cast<size_t> (indexOf (parameter))]; };
 
@@ -21,18 +33,18 @@ BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters
     s.patternIndex = pattern < 0.0f ? 0 : StepPatternGenerator::patternIndexFor (s.patternValue);
 
     // Steps per second: 0.4 Hz at 0, 3.0984 Hz at 0.5, 24 Hz at 1.
-    s.rateHz = 0.4f * std::pow (60.0f, value (TessaryParameter::rate));
+    s.rateHz = 0.4f * functions.pow60 (value (TessaryParameter::rate));
 
     // The level glides over a fifth (Analytical) or 35 % (Difference) of a step, at least 4 ms.
     s.smoothingSeconds = s.mode == 0   ? 0.002f
                          : s.mode == 1 ? std::max (0.004f, 0.2f / s.rateHz)
                                        : std::max (0.004f, 0.35f / s.rateHz);
     const auto sampleRateF = static_cast<float> (sampleRate);
-    s.levelCoefficient = 1.0f - std::exp (-1.0f / (sampleRateF * s.smoothingSeconds));
+    s.levelCoefficient = 1.0f - functions.exp (-1.0f / (sampleRateF * s.smoothingSeconds));
 
     const auto& voicing = modeVoicing[static_cast<size_t> (s.mode)];
     s.mix = value (TessaryParameter::mix);
-    s.shapedDepth = std::pow (std::clamp (value (TessaryParameter::depth), 0.0f, 1.0f), 1.3f);
+    s.shapedDepth = functions.pow1p3 (std::clamp (value (TessaryParameter::depth), 0.0f, 1.0f));
     s.tremoloAmount = voicing.tremoloAmount;
     s.phaserAmount = voicing.phaserAmount;
     s.delayScale = voicing.delayScale;

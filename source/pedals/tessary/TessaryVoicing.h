@@ -65,8 +65,27 @@ struct BlockSettings
     float dryDelaySamples = 0.0f;
 };
 
+/** The elementary functions the voice's formulas call, as one set. The voice uses its own,
+    correctly rounded ones (TessaryMath.h), so that it sounds the same on every platform; a
+    yardstick can run the very same formulas on the C library's. */
+struct ElementaryFunctions
+{
+    using Function = float (*) (float) noexcept;
+
+    Function pow60;    // 60^x, the step rate
+    Function pow1p3;   // d^1.3f, the depth's shape
+    Function exp;      // the level glide's coefficient
+    Function exp2;     // the phaser's corner
+    Function tan;      // the phaser's coefficient
+    Function sin, cos; // the one-step oscillator
+};
+
+/** The voice's own functions. */
+extern const ElementaryFunctions ownFunctions;
+
 /** What a block uses, given the stored raw parameter values (by index) and the sample rate. */
-BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters>& values, double sampleRate) noexcept;
+BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters>& values, double sampleRate,
+                                    const ElementaryFunctions& functions = ownFunctions) noexcept;
 
 /** The pattern the tables were last generated for. */
 struct ActivePattern
