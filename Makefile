@@ -61,7 +61,7 @@ check-format:
 # The engine's figures (shipped form and plain form side by side), then Ferrolume next to peer
 # plug-ins (Debian's calf-plugins), with a chart in out/bench/, then what an open editor costs.
 bench: build
-	@tools/install-deps.sh calf-plugins
+	@tools/install-deps.sh calf-plugins swh-lv2 invada-studio-plugins-lv2
 	$(BUILD_DIR)/bench/ferrolume_bench --benchmark_counters_tabular=true
 	$(BUILD_DIR)/tools/check-math/ferrolume-time-math
 	mkdir -p out/bench

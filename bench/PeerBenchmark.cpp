@@ -29,6 +29,7 @@ struct Contender
 {
     juce::String name;
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> chain;
+    bool monoPerChannel = false; // a mono plug-in: chain[0] takes the left channel, chain[1] the right
     double cpuPerSecond = 0.0; // seconds of CPU per second of audio (median)
 };
 
@@ -57,12 +58,17 @@ void setByName (juce::AudioPluginInstance& plugin, const juce::String& name, flo
 
 bool prepare (Contender& contender)
 {
+    const auto channels = contender.monoPerChannel ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     for (auto& plugin : contender.chain)
     {
-        juce::AudioProcessor::BusesLayout stereo;
-        stereo.inputBuses.add (juce::AudioChannelSet::stereo());
-        stereo.outputBuses.add (juce::AudioChannelSet::stereo());
-        if (! plugin->setBusesLayout (stereo))
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (channels);
+        layout.outputBuses.add (channels);
+        // A plug-in whose ports JUCE splits into several buses keeps its own layout, as long as
+        // its channels add up to the ones fed.
+        const auto needed = channels.size();
+        if (! plugin->setBusesLayout (layout)
+            && (plugin->getTotalNumInputChannels() != needed || plugin->getTotalNumOutputChannels() != needed))
             return false;
         plugin->setRateAndBufferSizeDetails (sampleRate, blockSize);
         plugin->prepareToPlay (sampleRate, blockSize);
@@ -77,6 +83,16 @@ double timeOneRun (Contender& contender, const juce::AudioBuffer<float>& input)
     const auto start = threadCpuSeconds();
     for (int offset = 0; offset + blockSize <= buffer.getNumSamples(); offset += blockSize)
     {
+        if (contender.monoPerChannel)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                juce::AudioBuffer<float> channel (buffer.getArrayOfWritePointers() + c, 1, offset, blockSize);
+                contender.chain[static_cast<size_t> (c)]->processBlock (channel, midi);
+            }
+            continue;
+        }
+
         juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, offset, blockSize);
         for (auto& plugin : contender.chain)
             plugin->processBlock (block, midi);
@@ -145,14 +161,16 @@ int main (int argc, char* argv[])
     // The LV2 built here: its bundle folder sits in the folder searched.
     lv2.searchPathsForPlugins (juce::FileSearchPath (juce::File (FERROLUME_LV2_BUNDLE_DIR).getParentDirectory().getFullPathName()), false, false);
 
-    const juce::String ferrolumeLv2 = "https://quorvane.example/plugins/ferrolume";
+    const juce::String ferrolumeLv2 = FERROLUME_LV2_URI;
     const juce::String calf = "http://calf.sourceforge.net/plugins/";
 
     std::vector<Contender> contenders;
     juce::String problem;
-    const auto add = [&] (const juce::String& name, std::vector<std::pair<juce::AudioPluginFormat*, juce::String>> chain) {
+    const auto add = [&] (const juce::String& name, std::vector<std::pair<juce::AudioPluginFormat*, juce::String>> chain,
+                          bool monoPerChannel = false) {
         Contender contender;
         contender.name = name;
+        contender.monoPerChannel = monoPerChannel;
         for (auto& [format, identifier] : chain)
         {
             auto plugin = load (*format, identifier, problem);
@@ -171,6 +189,9 @@ int main (int argc, char* argv[])
     add ("Ferrolume (LV2)", { { &lv2, ferrolumeLv2 } });
     add ("Calf Phaser (LV2, 4 stages)", { { &lv2, calf + "Phaser" } });
     add ("Calf Phaser + Flanger + Pulsator", { { &lv2, calf + "Phaser" }, { &lv2, calf + "Flanger" }, { &lv2, calf + "Pulsator" } });
+    // The leanest phasers Debian packages as LV2: a mono one runs once per channel.
+    add ("SWH LFO Phaser (LV2, mono x2)", { { &lv2, "http://plugin.org.uk/swh-plugins/lfoPhaser" }, { &lv2, "http://plugin.org.uk/swh-plugins/lfoPhaser" } }, true);
+    add ("Invada Stereo Phaser (LV2)", { { &lv2, "http://invadarecords.com/plugins/lv2/phaser/stereo" } });
 
     for (auto& contender : contenders)
         if (contender.name.startsWith ("Calf"))
