@@ -30,7 +30,7 @@ struct Contender
     juce::String name;
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> chain;
     bool monoPerChannel = false; // a mono plug-in: chain[0] takes the left channel, chain[1] the right
-    double cpuPerSecond = 0.0; // seconds of CPU per second of audio (median)
+    double cpuPerSecond = 0.0;   // seconds of CPU per second of audio (median)
 };
 
 std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& identifier, juce::String& problem)

@@ -15,9 +15,8 @@ namespace
 {
 std::unique_ptr<juce::AudioPluginInstance> loadBundle()
 {
-    juce::PluginDescription description;
     juce::String error;
-    auto instance = loadProductBundle (44100.0, 512, description, error);
+    auto instance = loadProductBundle (error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }
@@ -38,15 +37,6 @@ std::vector<float> normalisedValues (const TessarySettings& settings)
     return values;
 }
 
-juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hostState, componentState;
-    plugin.getStateInformation (hostState);
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
-        if (const auto* component = xml->getChildByName ("IComponent"))
-            componentState.fromBase64Encoding (component->getAllSubText());
-    return componentState;
-}
 } // namespace
 
 TEST (FactoryPresetsInVst3Host, TheFolderHoldsOneFilePerPresetAndNothingElse)

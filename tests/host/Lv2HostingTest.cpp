@@ -12,7 +12,9 @@
 namespace
 {
 /** JUCE's LV2 hosting, seeing the built bundle and the LV2 specifications only: a copy installed
-    in the user's folder must not stand in for the one under test. */
+    in the user's folder must not stand in for the one under test. The hosting reads the user's
+    folder once, when it is made (reading more folders later leaks inside its lilv), so the user's
+    folder here is a new one holding only a link to the built bundle. */
 class Lv2Hosting : public testing::Test
 {
 protected:
@@ -21,10 +23,12 @@ protected:
 
     void SetUp() override
     {
-        home.getFile().createDirectory();
+        const auto userFolder = home.getFile().getChildFile (".lv2");
+        ASSERT_TRUE (userFolder.createDirectory());
+        const auto bundle = juce::File (FERROLUME_LV2_BUNDLE_PARENT).getChildFile ("Ferrolume.lv2");
+        ASSERT_TRUE (bundle.createSymbolicLink (userFolder.getChildFile ("Ferrolume.lv2"), true));
         setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
         format = std::make_unique<juce::LV2PluginFormat>();
-        format->searchPathsForPlugins (juce::FileSearchPath (FERROLUME_LV2_BUNDLE_PARENT), false, false);
     }
 
     void TearDown() override

@@ -27,3 +27,24 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadProductBundle (double samp
     description = *found[0];
     return format.createInstanceFromDescription (description, sampleRate, blockSize, error);
 }
+
+/** An instance at 44.1 kHz and blocks of 512, for tests that only need one; null with @p error
+    saying why when there is none. */
+inline std::unique_ptr<juce::AudioPluginInstance> loadProductBundle (juce::String& error)
+{
+    juce::PluginDescription description;
+    return loadProductBundle (44100.0, 512, description, error);
+}
+
+/** The component's own state inside the state JUCE's VST3 hosting keeps: XML holding it in base64. */
+inline juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hostState, componentState;
+    plugin.getStateInformation (hostState);
+
+    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
+        if (const auto* component = xml->getChildByName ("IComponent"))
+            componentState.fromBase64Encoding (component->getAllSubText());
+
+    return componentState;
+}

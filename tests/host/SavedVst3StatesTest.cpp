@@ -12,9 +12,8 @@ namespace
 {
 std::unique_ptr<juce::AudioPluginInstance> loadBundle()
 {
-    juce::PluginDescription description;
     juce::String error;
-    auto instance = loadProductBundle (44100.0, 512, description, error);
+    auto instance = loadProductBundle (error);
     EXPECT_TRUE (error.isEmpty()) << error;
     return instance;
 }
@@ -27,18 +26,6 @@ juce::MemoryBlock hostStateFor (const juce::MemoryBlock& componentState)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (state, block);
     return block;
-}
-
-juce::MemoryBlock componentStateOf (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hostState, componentState;
-    plugin.getStateInformation (hostState);
-
-    if (const auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize())))
-        if (const auto* component = xml->getChildByName ("IComponent"))
-            componentState.fromBase64Encoding (component->getAllSubText());
-
-    return componentState;
 }
 
 void writeNewestVersion()

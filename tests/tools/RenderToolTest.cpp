@@ -39,9 +39,13 @@ struct Audio
 
 Audio readWav (const juce::File& file)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
     Audio audio;
+    auto stream = file.createInputStream();
+    if (stream == nullptr)
+        return audio;
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
     if (reader == nullptr)
         return audio;
     audio.sampleRate = reader->sampleRate;

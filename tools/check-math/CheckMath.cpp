@@ -731,6 +731,9 @@ int main (int argc, char** argv)
                 if (shared)
                     tallies[int (Function::cos)].add (cosTally);
             }
+
+            // MPFR keeps caches per thread, which would otherwise outlive it.
+            mpfr_free_cache();
         });
     for (auto& w : workers)
         w.join();
@@ -805,5 +808,6 @@ int main (int argc, char** argv)
                  "%" PRIu64 " spot checks of the references and the slow path against MPFR.\n"
                  "Wall time %.1f s. %s\n",
                  spotChecks, wallSeconds, failed ? "FAILED" : "Every result correctly rounded.");
+    mpfr_free_cache();
     return failed ? 1 : 0;
 }
