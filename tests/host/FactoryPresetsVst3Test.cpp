@@ -13,13 +13,6 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadBundle()
-{
-    juce::String error;
-    auto instance = loadProductBundle (error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
 
 juce::File presetFile (const TessaryPreset& preset)
 {
@@ -56,7 +49,7 @@ TEST (FactoryPresetsInVst3Host, EveryPresetLoadsIntoTheBundleWithTheTablesValues
         juce::MemoryBlock bytes;
         ASSERT_TRUE (presetFile (preset).loadFileAsData (bytes)) << preset.name;
 
-        auto plugin = loadBundle();
+        auto plugin = loadProductBundle();
         ASSERT_NE (plugin, nullptr);
         ASSERT_TRUE (loadVst3Preset (*plugin, bytes)) << preset.name;
 
@@ -80,7 +73,7 @@ TEST (FactoryPresetsInVst3Host, TheComponentChunkIsWhatThePlugInSavesForThoseVal
         ASSERT_TRUE (contents.has_value()) << preset.name << ": " << problem;
 
         // The values as a host sets them, one parameter at a time, then the state it saves.
-        auto plugin = loadBundle();
+        auto plugin = loadProductBundle();
         ASSERT_NE (plugin, nullptr);
         const auto values = normalisedValues (*preset.settings());
         for (int i = 0; i < numTessaryParameters; ++i)

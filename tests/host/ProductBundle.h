@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <cstdio>
 #include <memory>
 
 /** Scans the bundle and makes an instance of the one plug-in it must hold: null when the scan finds
@@ -34,6 +35,16 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadProductBundle (juce::Strin
 {
     juce::PluginDescription description;
     return loadProductBundle (44100.0, 512, description, error);
+}
+
+/** An instance for a test: null when there is none, having said why on the error stream. */
+inline std::unique_ptr<juce::AudioPluginInstance> loadProductBundle()
+{
+    juce::String error;
+    auto instance = loadProductBundle (error);
+    if (instance == nullptr)
+        std::fprintf (stderr, "cannot load the bundle: %s\n", error.toRawUTF8());
+    return instance;
 }
 
 /** The component's own state inside the state JUCE's VST3 hosting keeps: XML holding it in base64. */

@@ -10,13 +10,6 @@
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadBundle()
-{
-    juce::String error;
-    auto instance = loadProductBundle (error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
 
 /** JUCE's hosting keeps a VST3 plug-in's state as XML holding the component's state in base64. */
 juce::MemoryBlock hostStateFor (const juce::MemoryBlock& componentState)
@@ -32,7 +25,7 @@ void writeNewestVersion()
 {
     for (const auto& setting : savedStates::settings())
     {
-        auto plugin = loadBundle();
+        auto plugin = loadProductBundle();
         ASSERT_NE (plugin, nullptr);
 
         // The product's own processor gives each raw value its normalised form.
@@ -61,7 +54,7 @@ TEST (SavedVst3States, EveryKeptComponentStateLoadsWithAllItsValues)
     std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
 
     savedStates::forEachKept ("vst3", [&reference] (bool isNewest, const savedStates::Setting& setting, const juce::MemoryBlock& saved) {
-        auto plugin = loadBundle();
+        auto plugin = loadProductBundle();
         ASSERT_NE (plugin, nullptr);
         const auto hostState = hostStateFor (saved);
         plugin->setStateInformation (hostState.getData(), static_cast<int> (hostState.getSize()));
