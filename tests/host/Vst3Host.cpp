@@ -30,31 +30,6 @@ int channelsOf (Vst::SpeakerArrangement arrangement)
 }
 } // namespace
 
-Vst3Module& productModule()
-{
-    static Vst3Module module (FERROLUME_VST3_MODULE);
-    return module;
-}
-
-namespace
-{
-/** The module's factory, kept for the whole program (instances need it alive). */
-IPluginFactory* productFactory()
-{
-    static Vst3Ptr<IPluginFactory> factory (productModule().createFactory());
-    return factory.get();
-}
-
-const TUID& componentClassTuid()
-{
-    static TUID cid;
-    FUID id;
-    id.fromString (productVst3::componentClass);
-    id.toTUID (cid);
-    return cid;
-}
-} // namespace
-
 //==============================================================================
 tresult PLUGIN_API ComponentHandler::queryInterface (const TUID iid, void** object)
 {
@@ -65,7 +40,7 @@ tresult PLUGIN_API ComponentHandler::queryInterface (const TUID iid, void** obje
 }
 
 //==============================================================================
-PluginInstance::PluginInstance() : Vst3PluginInstance (productFactory(), componentClassTuid())
+PluginInstance::PluginInstance()
 {
     if (! isComplete())
         return;

@@ -6,9 +6,8 @@
 // loop a Linux host offers them.
 
 #include "host/ProductVst3Identity.h"
-#include "host/Vst3Module.h"
+#include "host/Vst3Instance.h"
 #include "host/Vst3ParameterChanges.h"
-#include "host/Vst3PluginInstance.h"
 #include "host/Vst3Pointers.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -29,9 +28,6 @@
 namespace reliability::vst3
 {
 using namespace Steinberg;
-
-/** The built product module, loaded once for the process. */
-Vst3Module& productModule();
 
 using productVst3::bypassParameterId;
 using productVst3::parameterIdFor;
@@ -69,7 +65,7 @@ public:
 
 /** One instance of the product as a host holds it, with a component handler that counts what the
     controller reports, started from the component's own state as a host starts a fresh instance. */
-class PluginInstance : public Vst3PluginInstance
+class PluginInstance : public Instance
 {
 public:
     PluginInstance();

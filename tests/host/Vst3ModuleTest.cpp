@@ -39,7 +39,7 @@ std::string classIdString (const TUID cid)
 class Vst3ModuleTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (module().isLoaded()) << module().getError(); }
+    void SetUp() override { ASSERT_TRUE (productModule().isLoaded()) << productModule().getError(); }
 };
 
 juce::MemoryBlock processorState (std::initializer_list<std::pair<const char*, float>> rawValues)
@@ -59,16 +59,16 @@ juce::MemoryBlock processorState (std::initializer_list<std::pair<const char*, f
 
 TEST_F (Vst3ModuleTest, ExportsOnlyTheVst3EntryPoints)
 {
-    EXPECT_NE (module().findSymbol ("GetPluginFactory"), nullptr);
-    EXPECT_NE (module().findSymbol ("ModuleEntry"), nullptr);
-    EXPECT_NE (module().findSymbol ("ModuleExit"), nullptr);
-    EXPECT_EQ (module().findSymbol ("JuceGetPluginFactory"), nullptr);
-    EXPECT_EQ (module().findSymbol ("createPluginFilter"), nullptr);
+    EXPECT_NE (productModule().findSymbol ("GetPluginFactory"), nullptr);
+    EXPECT_NE (productModule().findSymbol ("ModuleEntry"), nullptr);
+    EXPECT_NE (productModule().findSymbol ("ModuleExit"), nullptr);
+    EXPECT_EQ (productModule().findSymbol ("JuceGetPluginFactory"), nullptr);
+    EXPECT_EQ (productModule().findSymbol ("createPluginFilter"), nullptr);
 }
 
 TEST_F (Vst3ModuleTest, FactoryInfoNamesTheVendorOnly)
 {
-    Vst3Ptr<IPluginFactory> factory (module().createFactory());
+    Vst3Ptr<IPluginFactory> factory (productModule().createFactory());
     PFactoryInfo info;
     std::memset (&info, 0x55, sizeof (info));
     ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
@@ -85,7 +85,7 @@ TEST_F (Vst3ModuleTest, FactoryInfoNamesTheVendorOnly)
 
 TEST_F (Vst3ModuleTest, ListsThreeClassesInOrder)
 {
-    Vst3Ptr<IPluginFactory> factory (module().createFactory());
+    Vst3Ptr<IPluginFactory> factory (productModule().createFactory());
     auto factory2 = queryVst3<IPluginFactory2> (factory.get());
     auto factory3 = queryVst3<IPluginFactory3> (factory.get());
     ASSERT_NE (factory2, nullptr);
@@ -142,8 +142,8 @@ TEST_F (Vst3ModuleTest, ListsThreeClassesInOrder)
 
 TEST_F (Vst3ModuleTest, EveryCallGivesAFreshFactoryWithEqualInformation)
 {
-    Vst3Ptr<IPluginFactory> first (module().createFactory());
-    Vst3Ptr<IPluginFactory> second (module().createFactory());
+    Vst3Ptr<IPluginFactory> first (productModule().createFactory());
+    Vst3Ptr<IPluginFactory> second (productModule().createFactory());
     ASSERT_NE (first.get(), second.get());
 
     PFactoryInfo a {}, b {};
@@ -179,7 +179,7 @@ TEST_F (Vst3ModuleTest, CompatibilityObjectWritesAnEmptyArray)
     using hostview::IPluginCompatibility;
     const TUID compatibilityIid = INLINE_UID (0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6);
 
-    Vst3Ptr<IPluginFactory> factory (module().createFactory());
+    Vst3Ptr<IPluginFactory> factory (productModule().createFactory());
     TUID cid;
     void* object = nullptr;
     ASSERT_EQ (factory->createInstance (tuidFromString (productVst3::compatibilityClass, cid), compatibilityIid, &object), kResultOk);

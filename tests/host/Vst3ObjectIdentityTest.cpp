@@ -160,13 +160,13 @@ std::vector<char> damagedState()
 class Vst3ObjectIdentity : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (module().isLoaded()) << module().getError(); }
+    void SetUp() override { ASSERT_TRUE (productModule().isLoaded()) << productModule().getError(); }
 };
 } // namespace
 
 TEST_F (Vst3ObjectIdentity, EveryInterfaceLeadsToTheSameObjectWhicheverTheHostAskedTheFactoryFor)
 {
-    Vst3Ptr<IPluginFactory> factory (module().createFactory());
+    Vst3Ptr<IPluginFactory> factory (productModule().createFactory());
 
     for (const auto& objectClass : objectClasses)
     {
@@ -200,7 +200,7 @@ TEST_F (Vst3ObjectIdentity, EveryInterfaceLeadsToTheSameObjectOnceInitialisedAnd
 // with the last reference.
 TEST_F (Vst3ObjectIdentity, EveryInterfaceCountsReferencesOnTheSameCount)
 {
-    Vst3Ptr<IPluginFactory> factory (module().createFactory());
+    Vst3Ptr<IPluginFactory> factory (productModule().createFactory());
 
     for (const auto& objectClass : objectClasses)
     {
@@ -232,7 +232,7 @@ TEST_F (Vst3ObjectIdentity, EveryInterfaceCountsReferencesOnTheSameCount)
 TEST_F (Vst3ObjectIdentity, DamagedStateIsRefusedWhicheverInterfaceLedTheHostToTheComponent)
 {
     const auto damaged = damagedState();
-    Vst3Ptr<IPluginFactory> factory (module().createFactory());
+    Vst3Ptr<IPluginFactory> factory (productModule().createFactory());
 
     for (const auto& via : componentInterfaces)
     {

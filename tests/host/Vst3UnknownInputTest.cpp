@@ -262,7 +262,7 @@ class Vst3UnknownInput : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (module().isLoaded()) << module().getError();
+        ASSERT_TRUE (productModule().isLoaded()) << productModule().getError();
         ASSERT_TRUE (host.isComplete() && host.hasEveryInterface());
     }
 

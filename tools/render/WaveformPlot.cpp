@@ -86,9 +86,9 @@ void drawEnvelope (juce::Graphics& g, const float* samples, int numSamples, doub
     g.strokePath (upper, juce::PathStrokeType (1.6f));
     g.strokePath (lower, juce::PathStrokeType (1.6f));
 }
-/** Output level over input level in decibels, 0 dB near the top: the step pattern at a glance. */
-void drawGainLane (juce::Graphics& g, const float* in, const float* out, int numSamples, double sampleRate, juce::Rectangle<float> area,
-                   juce::Colour colour = gainLine)
+/** The lane of the output-over-input level: its frame, the 0 dB line (a quarter down) and the
+    labels. */
+void drawGainLaneFrame (juce::Graphics& g, juce::Rectangle<float> area)
 {
     g.setColour (grid);
     g.drawRect (area);
@@ -98,7 +98,14 @@ void drawGainLane (juce::Graphics& g, const float* in, const float* out, int num
     g.setFont (12.0f);
     g.drawText ("0 dB", static_cast<int> (area.getX()) - 60, static_cast<int> (zeroY) - 8, 54, 16, juce::Justification::centredRight);
     g.drawText ("-18 dB", static_cast<int> (area.getX()) - 60, static_cast<int> (area.getBottom()) - 16, 54, 16, juce::Justification::centredRight);
+}
 
+/** Output level over input level in decibels, in a lane drawn by drawGainLaneFrame: the step
+    pattern at a glance. */
+void drawGainLine (juce::Graphics& g, const float* in, const float* out, int numSamples, double sampleRate, juce::Rectangle<float> area,
+                   juce::Colour colour)
+{
+    const auto zeroY = area.getY() + area.getHeight() * 0.25f;
     const auto window = std::max (1, static_cast<int> (rmsWindowSeconds * sampleRate));
     const auto columns = static_cast<int> (area.getWidth());
     juce::Path line;
@@ -116,6 +123,12 @@ void drawGainLane (juce::Graphics& g, const float* in, const float* out, int num
     }
     g.setColour (colour);
     g.strokePath (line, juce::PathStrokeType (1.6f));
+}
+
+/** The input channel an output channel is compared with: a mono input serves both. */
+const float* inputFor (const juce::AudioBuffer<float>& input, int outputChannel)
+{
+    return input.getReadPointer (std::min (outputChannel, input.getNumChannels() - 1));
 }
 
 bool writePng (const juce::Image& image, const juce::File& destination)
@@ -158,14 +171,14 @@ bool writeWaveformPlot (const juce::AudioBuffer<float>& input, const juce::Audio
         for (double t = secondStep; t < seconds; t += secondStep)
             g.drawVerticalLine (static_cast<int> (area.getX() + area.getWidth() * static_cast<float> (t / seconds)), area.getY(), area.getBottom());
 
-        drawWave (g, input.getReadPointer (std::min (c, input.getNumChannels() - 1)), input.getNumSamples(), area, inputWave);
+        drawWave (g, inputFor (input, c), input.getNumSamples(), area, inputWave);
         drawWave (g, output.getReadPointer (c), output.getNumSamples(), area, outputWave.withAlpha (0.85f));
-        drawEnvelope (g, input.getReadPointer (std::min (c, input.getNumChannels() - 1)), input.getNumSamples(), sampleRate, area, inputEnvelope);
+        drawEnvelope (g, inputFor (input, c), input.getNumSamples(), sampleRate, area, inputEnvelope);
         drawEnvelope (g, output.getReadPointer (c), output.getNumSamples(), sampleRate, area, outputEnvelope);
 
-        const auto inputChannel = input.getReadPointer (std::min (c, input.getNumChannels() - 1));
-        drawGainLane (g, inputChannel, output.getReadPointer (c), output.getNumSamples(), sampleRate,
-                      plotArea.withY (static_cast<float> (top + panelHeight)).withHeight (static_cast<float> (gainHeight - 10)));
+        const auto lane = plotArea.withY (static_cast<float> (top + panelHeight)).withHeight (static_cast<float> (gainHeight - 10));
+        drawGainLaneFrame (g, lane);
+        drawGainLine (g, inputFor (input, c), output.getReadPointer (c), output.getNumSamples(), sampleRate, lane, gainLine);
 
         g.setColour (label);
         g.drawText (channels == 1 ? "Mono" : (c == 0 ? "Left" : "Right"), 4, static_cast<int> (area.getY()), leftMargin - 8, 20,
@@ -205,9 +218,11 @@ bool writeLevelOverview (const juce::AudioBuffer<float>& input, const std::vecto
     {
         const auto top = static_cast<float> (titleHeight + static_cast<int> (r) * rowHeight);
         const auto& output = rows[r].output;
+        drawGainLaneFrame (g, lane.withY (top));
+        // The right channel first, so that the left one stays on top where they meet.
         for (int c = output.getNumChannels() - 1; c >= 0; --c)
-            drawGainLane (g, input.getReadPointer (std::min (c, input.getNumChannels() - 1)), output.getReadPointer (c),
-                          output.getNumSamples(), sampleRate, lane.withY (top), c == 0 ? gainLine : rightGainLine);
+            drawGainLine (g, inputFor (input, c), output.getReadPointer (c), output.getNumSamples(), sampleRate, lane.withY (top),
+                          c == 0 ? gainLine : rightGainLine);
 
         g.setColour (label);
         g.setFont (15.0f);

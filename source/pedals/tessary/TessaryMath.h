@@ -519,6 +519,23 @@ TESSARY_MATH_COLD inline float pow1p3SlowPath (float d) noexcept
 
 #undef TESSARY_MATH_COLD
 
+/** The shape of every one-argument function: outside [lowest, highest] (NaN included) the C
+    library's double function rounded to float; inside, the double evaluation when the rounding
+    test vouches for it, else the slow path. */
+template <typename Fallback, typename Kernel>
+inline float correctlyRounded (float x, float lowest, float highest, Fallback fallback, Kernel kernel,
+                               float (*slowPath) (float) noexcept) noexcept
+{
+    if (! (x >= lowest && x <= highest))
+        return static_cast<float> (fallback (static_cast<double> (x)));
+
+    float result;
+    if (roundCertainly (kernel (static_cast<double> (x)), result))
+        return result;
+
+    return slowPath (x);
+}
+
 /** The array forms work through blocks of this many values in fixed-size local copies: a
     loop of constant length, without the possibility of its input and output overlapping, is
     one that g++ vectorises already at -O2 (two doubles to a register with SSE2). */
@@ -591,46 +608,34 @@ inline void applyToArray (const float* in, float* out, int n, float lowest, floa
 /** tan x, correctly rounded for x in [tanLowest, tanHighest]. */
 inline float tan (float x) noexcept
 {
-    if (! (x >= tanLowest && x <= tanHighest))
-        return static_cast<float> (std::tan (static_cast<double> (x)));
-    float result;
-    if (detail::roundCertainly (detail::tanKernel (x), result))
-        return result;
-    return detail::tanSlowPath (x);
+    return detail::correctlyRounded (
+        x, tanLowest, tanHighest, [] (double v) { return std::tan (v); }, [] (double v) { return detail::tanKernel (v); },
+        detail::tanSlowPath);
 }
 
 /** 2^x, correctly rounded for x in [exp2Lowest, exp2Highest] (-0 included; 2^n is exact for
     the integers n there). */
 inline float exp2 (float x) noexcept
 {
-    if (! (x >= exp2Lowest && x <= exp2Highest))
-        return static_cast<float> (std::exp2 (static_cast<double> (x)));
-    float result;
-    if (detail::roundCertainly (detail::exp2Kernel (x), result))
-        return result;
-    return detail::exp2SlowPath (x);
+    return detail::correctlyRounded (
+        x, exp2Lowest, exp2Highest, [] (double v) { return std::exp2 (v); }, [] (double v) { return detail::exp2Kernel (v); },
+        detail::exp2SlowPath);
 }
 
 /** e^x, correctly rounded for x in [expLowest, expHighest] (both zeros give 1). */
 inline float exp (float x) noexcept
 {
-    if (! (x >= expLowest && x <= expHighest))
-        return static_cast<float> (std::exp (static_cast<double> (x)));
-    float result;
-    if (detail::roundCertainly (detail::expKernel (x), result))
-        return result;
-    return detail::expSlowPath (x);
+    return detail::correctlyRounded (
+        x, expLowest, expHighest, [] (double v) { return std::exp (v); }, [] (double v) { return detail::expKernel (v); },
+        detail::expSlowPath);
 }
 
 /** 60^x, correctly rounded for x in [0, 1] (60^0 = 1 and 60^1 = 60 exactly). */
 inline float pow60 (float x) noexcept
 {
-    if (! (x >= pow60Lowest && x <= pow60Highest))
-        return static_cast<float> (std::pow (60.0, static_cast<double> (x)));
-    float result;
-    if (detail::roundCertainly (detail::pow60Kernel (x), result))
-        return result;
-    return detail::pow60SlowPath (x);
+    return detail::correctlyRounded (
+        x, pow60Lowest, pow60Highest, [] (double v) { return std::pow (60.0, v); }, [] (double v) { return detail::pow60Kernel (v); },
+        detail::pow60SlowPath);
 }
 
 /** d^1.3f, correctly rounded for d in [0, 1]: the exponent is the float 1.3f (5452595 / 2^22, not
@@ -640,14 +645,12 @@ inline float pow60 (float x) noexcept
     +0. */
 inline float pow1p3 (float d) noexcept
 {
-    if (! (d >= pow1p3Lowest && d <= pow1p3Highest))
-        return static_cast<float> (std::pow (static_cast<double> (d), detail::pow1p3Exponent));
     if (d == 0.0f)
         return 0.0f;
-    float result;
-    if (detail::roundCertainly (detail::pow1p3Kernel (d), result))
-        return result;
-    return detail::pow1p3SlowPath (d);
+
+    return detail::correctlyRounded (
+        d, pow1p3Lowest, pow1p3Highest, [] (double v) { return std::pow (v, detail::pow1p3Exponent); },
+        [] (double v) { return detail::pow1p3Kernel (v); }, detail::pow1p3SlowPath);
 }
 
 /** sin x and cos x together, each correctly rounded for x in [sinCosLowest, sinCosHighest], for

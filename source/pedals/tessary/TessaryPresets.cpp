@@ -1,7 +1,6 @@
 #include "pedals/tessary/TessaryPresets.h"
 
-#include <cctype>
-#include <cstring>
+#include <juce_core/juce_core.h>
 
 std::optional<TessarySettings> TessaryPreset::settings() const
 {
@@ -49,22 +48,10 @@ const std::vector<TessaryPreset>& tessaryFactoryPresets()
     return presets;
 }
 
-namespace
-{
-bool equalIgnoringCase (const char* a, const char* b)
-{
-    for (; *a != 0 && *b != 0; ++a, ++b)
-        if (std::tolower (static_cast<unsigned char> (*a)) != std::tolower (static_cast<unsigned char> (*b)))
-            return false;
-
-    return *a == *b;
-}
-} // namespace
-
 const TessaryPreset* findTessaryFactoryPreset (const char* name)
 {
     for (const auto& preset : tessaryFactoryPresets())
-        if (name != nullptr && equalIgnoringCase (preset.name, name))
+        if (name != nullptr && juce::String (preset.name).equalsIgnoreCase (juce::String::fromUTF8 (name)))
             return &preset;
 
     return nullptr;
@@ -76,15 +63,7 @@ std::optional<int> tessaryChoiceIndex (TessaryParameter parameter, const char* l
     if (choices == nullptr || label == nullptr)
         return std::nullopt;
 
-    int index = 0;
-    for (const char* start = choices;; ++index)
-    {
-        const auto* end = std::strchr (start, ',');
-        const auto length = end != nullptr ? static_cast<size_t> (end - start) : std::strlen (start);
-        if (std::strlen (label) == length && std::strncmp (start, label, length) == 0)
-            return index;
-        if (end == nullptr)
-            return std::nullopt;
-        start = end + 1;
-    }
+    // The descriptor splits the labels the same way.
+    const auto index = juce::StringArray::fromTokens (choices, ",", {}).indexOf (label);
+    return index >= 0 ? std::optional<int> (index) : std::nullopt;
 }
