@@ -1,6 +1,7 @@
 // The optimised engine against the plain sample-by-sample form: whole renders must be identical
-// to the last bit, for every mode, step count and extreme of the controls, at several sample
-// rates and block sizes, including settings that change while it runs. And against the plain form
+// to the last bit, on every instruction set the engine is compiled for, for every mode, step
+// count and extreme of the controls, at several sample rates and block sizes, including settings
+// that change while it runs. And against the plain form
 // on the C library's elementary functions, which round a value in a thousand or so differently.
 
 #include "pedals/tessary/TessaryDSP.h"
@@ -9,6 +10,9 @@
 #include "support/PlainTessaryDSP.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -90,15 +94,55 @@ void forEveryScenario (Check check)
                 }
     }
 }
+
+using InstructionSet = TessaryDSP::InstructionSet;
+
+const char* nameOf (InstructionSet set)
+{
+    return set == InstructionSet::baseline ? "baseline" : set == InstructionSet::avx2 ? "AVX2"
+                                                                                      : "AVX-512";
+}
+
+/** The instruction sets the engine can render with here; each must give the same samples. */
+std::vector<InstructionSet> instructionSetsHere()
+{
+    std::vector<InstructionSet> sets;
+    for (auto set : { InstructionSet::baseline, InstructionSet::avx2, InstructionSet::avx512 })
+    {
+        if (TessaryDSP::supports (set))
+            sets.push_back (set);
+        else
+            std::printf ("%s: not supported here, not checked\n", nameOf (set));
+    }
+    return sets;
+}
+
+TessaryDSP engineWith (InstructionSet set)
+{
+    TessaryDSP engine;
+    EXPECT_TRUE (engine.useInstructionSet (set));
+    return engine;
+}
+
 } // namespace
 
 TEST (EngineExactness, OptimisedRenderEqualsThePlainFormBitForBit)
 {
-    forEveryScenario ([] (const Scenario& c) {
+    const auto sets = instructionSetsHere();
+    forEveryScenario ([&sets] (const Scenario& c) {
         const auto plain = renderWith (PlainTessaryDSP(), c.sampleRate, c.blockSize, c.settings, c.input, c.automate);
-        const auto fast = renderWith (TessaryDSP(), c.sampleRate, c.blockSize, c.settings, c.input, c.automate);
-        ASSERT_EQ (firstDifference (plain, fast), -1) << c;
+        for (auto set : sets)
+        {
+            const auto fast = renderWith (engineWith (set), c.sampleRate, c.blockSize, c.settings, c.input, c.automate);
+            ASSERT_EQ (firstDifference (plain, fast), -1) << c << ", " << nameOf (set);
+        }
     });
+}
+
+TEST (EngineExactness, NewEnginesUseTheWidestInstructionSetHere)
+{
+    EXPECT_EQ (TessaryDSP().getInstructionSet(), instructionSetsHere().back());
+    EXPECT_TRUE (TessaryDSP::supports (InstructionSet::baseline));
 }
 
 TEST (EngineExactness, OwnElementaryFunctionsStayCloseToTheCLibrarys)
@@ -134,8 +178,11 @@ TEST (EngineExactness, MonoAndSilenceMatchToo)
         {
             const TessarySettings settings = TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 0.8f }, { P::depth, 0.7f }, { P::pattern, 0.3f }, { P::mix, 0.6f }, { P::mode, mode } });
             const auto plain = renderWith (PlainTessaryDSP(), 44100.0, 300, settings, silent, true);
-            const auto fast = renderWith (TessaryDSP(), 44100.0, 300, settings, silent, true);
-            EXPECT_EQ (firstDifference (plain, fast), -1) << "channels " << input.getNumChannels() << " mode " << mode;
+            for (auto set : instructionSetsHere())
+            {
+                const auto fast = renderWith (engineWith (set), 44100.0, 300, settings, silent, true);
+                EXPECT_EQ (firstDifference (plain, fast), -1) << "channels " << input.getNumChannels() << " mode " << mode << ", " << nameOf (set);
+            }
         }
     }
 }

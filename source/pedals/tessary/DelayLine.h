@@ -4,17 +4,14 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
- #include <emmintrin.h>
- #include <xmmintrin.h>
-#endif
+/** A ring buffer read at fractional delays with cubic (Catmull-Rom) interpolation. A block of
+    samples is written first, then read: each read is as if it came just before its own sample's
+    write, so a delay of d returns the sample written d samples earlier. Delays must be at least
+    4 samples so that every interpolation point has already been written.
 
-/** A ring buffer read at fractional delays with cubic (Catmull-Rom) interpolation. A sample's
-    reads come before its write, so a delay of d returns the sample written d samples earlier;
-    delays must be at least 4 samples so that every interpolation point has already been written.
-
-    The storage keeps one guard sample before the ring and three after it (copies of the ring's
-    other end), so the four interpolation points are always adjacent in memory. */
+    The storage keeps copies of the ring's last samples before it and of its first samples after
+    it, so that the points a read takes are always adjacent in memory, and so are those of a
+    whole group of reads whose positions follow one another. */
 class DelayLine
 {
 public:
@@ -38,63 +35,9 @@ public:
 
     int getLength() const noexcept { return length; }
 
-    /** The sample @p delaySamples back from the next write: 4 to length - readMargin samples; longer
-        delays (and NaN) read at that limit, so that nothing is ever read outside the line. */
-    float read (float delaySamples) const noexcept { return readAt (writePosition, delaySamples); }
+    int getWritePosition() const noexcept { return writePosition; }
 
-    /** Reads for each of the next @p n samples as if each were read just before its
-        own write: out[i] is delays[i] back from write position start + i. Every point read lies at
-        least 2 and at most length - readMargin + 2 samples back, so the block's own samples may already have
-        been written with writeBlock. */
-    void readBlock (int start, const float* delays, float* out, int n) const noexcept
-    {
-        int i = 0;
-#if defined(__SSE2__)
-        // Four samples at a time, each with exactly the operations of readAt: SSE arithmetic is
-        // the same IEEE single precision as the scalar code, lane by lane.
-        const auto lengthVector = _mm_set1_ps (lengthAsFloat);
-        const auto limitVector = _mm_set1_ps (maximumDelay);
-        const auto ringLength = _mm_set1_epi32 (length);
-        const auto lastPosition = _mm_set1_epi32 (length - 1);
-        const auto half = _mm_set1_ps (0.5f), oneAndHalf = _mm_set1_ps (1.5f), two = _mm_set1_ps (2.0f), twoAndHalf = _mm_set1_ps (2.5f);
-        const float* s = storage.data();
-
-        for (; i + 4 <= n; i += 4)
-        {
-            auto position = _mm_add_epi32 (_mm_set1_epi32 (start + i), _mm_setr_epi32 (0, 1, 2, 3));
-            position = _mm_sub_epi32 (position, _mm_and_si128 (_mm_cmpgt_epi32 (position, lastPosition), ringLength));
-
-            const auto delay = _mm_min_ps (_mm_loadu_ps (delays + i), limitVector); // NaN gives the limit
-            auto readPosition = _mm_sub_ps (_mm_cvtepi32_ps (position), delay);
-            readPosition = _mm_add_ps (readPosition, _mm_and_ps (_mm_cmplt_ps (readPosition, _mm_setzero_ps()), lengthVector));
-            const auto j = _mm_cvttps_epi32 (readPosition);
-            const auto frac = _mm_sub_ps (readPosition, _mm_cvtepi32_ps (j));
-
-            alignas (16) int index[4];
-            _mm_store_si128 (reinterpret_cast<__m128i*> (index), j);
-            auto xm1 = _mm_loadu_ps (s + index[0]); // ring positions j - 1 .. j + 2 of each sample
-            auto x0 = _mm_loadu_ps (s + index[1]);
-            auto x1 = _mm_loadu_ps (s + index[2]);
-            auto x2 = _mm_loadu_ps (s + index[3]);
-            _MM_TRANSPOSE4_PS (xm1, x0, x1, x2);
-
-            const auto c1 = _mm_mul_ps (half, _mm_sub_ps (x1, xm1));
-            const auto c2 = _mm_sub_ps (_mm_add_ps (_mm_sub_ps (xm1, _mm_mul_ps (twoAndHalf, x0)), _mm_mul_ps (two, x1)), _mm_mul_ps (half, x2));
-            const auto c3 = _mm_add_ps (_mm_mul_ps (half, _mm_sub_ps (x2, xm1)), _mm_mul_ps (oneAndHalf, _mm_sub_ps (x0, x1)));
-            const auto result = _mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_add_ps (_mm_mul_ps (c3, frac), c2), frac), c1), frac), x0);
-            _mm_storeu_ps (out + i, result);
-        }
-#endif
-
-        for (; i < n; ++i)
-        {
-            auto position = start + i;
-            if (position >= length)
-                position -= length;
-            out[i] = readAt (position, delays[i]);
-        }
-    }
-
+    /** Appends @p n samples (at most the line's length) to the ring. */
     void writeBlock (const float* input, int n) noexcept
     {
         float* ring = storage.data() + guardBefore;
@@ -107,9 +50,46 @@ public:
         refreshGuards();
     }
 
-    int getWritePosition() const noexcept { return writePosition; }
+    /** Reads for each of the next @p n samples as if each were read just before its own write:
+        out[i] is delays[i] back from write position start + i. Delays run from 4 to
+        length - readMargin samples; longer ones (and NaN) read at that limit, so that nothing is
+        ever read outside the line. Every point read thus lies at least 2 and at most
+        length - readMargin + 2 samples back, so the block's own samples may already have been
+        written with writeBlock. */
+    void readBlock (int start, const float* delays, float* out, int n) const noexcept
+    {
+        int i = 0;
+        for (; i + group <= n; i += group)
+            readGroup (start + i, delays + i, out + i);
 
+        for (; i < n; ++i)
+        {
+            auto position = start + i;
+            if (position >= length)
+                position -= length;
+            out[i] = readAt (position, delays[i]);
+        }
+    }
+
+    /** The read of readBlock for one sample at write position @p position (0 to length - 1). */
     float readAt (int position, float delaySamples) const noexcept
+    {
+        int j;
+        float frac;
+        locate (position, delaySamples, j, frac);
+
+        const float* x = pointsAt (j);
+        return interpolate (x[0], x[1], x[2], x[3], frac);
+    }
+
+private:
+    /** Reads that the loops below take together: a constant count, so that the compiler
+        vectorises them whole, for whatever vector width the code is compiled. */
+    static constexpr int group = 16;
+
+    /** Where a read lands: ring position j (0 to length, which the guard after the ring covers)
+        and the fraction beyond it. */
+    void locate (int position, float delaySamples, int& j, float& frac) const noexcept
     {
         const auto delay = delaySamples < maximumDelay ? delaySamples : maximumDelay;
 
@@ -117,33 +97,90 @@ public:
         if (readPosition < 0.0f)
             readPosition += lengthAsFloat;
 
-        const auto j = static_cast<int> (readPosition);
-        const auto frac = readPosition - static_cast<float> (j);
-
-        // Ring position p lives at storage[p + guardBefore]; j may reach the length itself when
-        // the wrapped position rounds up, which the guard after the ring covers too.
-        const float* x = storage.data() + j; // x[0..3]: ring positions j - 1 .. j + 2
-        return interpolate (x[0], x[1], x[2], x[3], frac);
+        j = static_cast<int> (readPosition);
+        frac = readPosition - static_cast<float> (j);
     }
 
-    void write (float input) noexcept
+    /** The four points around ring position j: positions j - 1 to j + 2. */
+    const float* pointsAt (int j) const noexcept { return storage.data() + (j + guardBefore - 1); }
+
+    /** readBlock for a group of samples from write position @p start (which may lie past the
+        ring's end), each with exactly the operations of readAt. The ring position of sample k is
+        mostly j0 + k, for a steady or slowly gliding delay: its points then lie in one run of
+        memory and need no gathering. Where a glide moves on by a whole sample within the group,
+        the positions follow two runs one sample apart; both are loaded, and each sample picks
+        its own (a load made only on a condition would keep the loop from being vectorised). */
+    void readGroup (int start, const float* delays, float* out) const noexcept
     {
-        storage[static_cast<size_t> (writePosition + guardBefore)] = input;
-        if (writePosition < guardAfter || writePosition == length - 1)
-            refreshGuards();
+        // Each sample's ring position less its index in the group (its run), and its fraction.
+        int run[group];
+        float frac[group];
+        const auto ringLength = length;
+        const auto limit = maximumDelay;
+        const auto ringLengthAsFloat = lengthAsFloat;
+        for (int k = 0; k < group; ++k)
+        {
+            auto position = start + k;
+            position -= position >= ringLength ? ringLength : 0;
 
-        if (++writePosition == length)
-            writePosition = 0;
+            const auto d = delays[k];
+            const auto delay = d < limit ? d : limit;
+            auto readPosition = static_cast<float> (position) - delay;
+            readPosition += readPosition < 0.0f ? ringLengthAsFloat : 0.0f;
+            const auto j = static_cast<int> (readPosition);
+            frac[k] = readPosition - static_cast<float> (j);
+            run[k] = j - k;
+        }
+
+        // Mostly all in one run; else perhaps in two neighbouring ones.
+        int differences = 0;
+        for (int k = 0; k < group; ++k)
+            differences |= run[k] ^ run[0];
+
+        if (differences == 0)
+        {
+            const float* x = pointsAt (run[0]);
+            float result[group];
+            for (int k = 0; k < group; ++k)
+                result[k] = interpolate (x[k], x[k + 1], x[k + 2], x[k + 3], frac[k]);
+            std::memcpy (out, result, sizeof result);
+            return;
+        }
+
+        auto first = run[0], last = run[0];
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC unroll 1 // a loop the vectoriser reduces well, where unrolled it would not
+#endif
+        for (int k = 0; k < group; ++k)
+        {
+            first = std::min (first, run[k]);
+            last = std::max (last, run[k]);
+        }
+
+        if (last - first == 1)
+        {
+            const float* runFirst = pointsAt (first);
+            const float* runLast = pointsAt (last);
+            float result[group];
+            for (int k = 0; k < group; ++k)
+            {
+                const float fromFirst[] = { runFirst[k], runFirst[k + 1], runFirst[k + 2], runFirst[k + 3] };
+                const float fromLast[] = { runLast[k], runLast[k + 1], runLast[k + 2], runLast[k + 3] };
+                const auto* x = run[k] == first ? fromFirst : fromLast;
+                result[k] = interpolate (x[0], x[1], x[2], x[3], frac[k]);
+            }
+            std::memcpy (out, result, sizeof result);
+        }
+        else
+        {
+            for (int k = 0; k < group; ++k)
+            {
+                const float* x = pointsAt (run[k] + k);
+                out[k] = interpolate (x[0], x[1], x[2], x[3], frac[k]);
+            }
+        }
     }
 
-    float readThenWrite (float delaySamples, float input) noexcept
-    {
-        const auto result = read (delaySamples);
-        write (input);
-        return result;
-    }
-
-private:
     static float interpolate (float xm1, float x0, float x1, float x2, float frac) noexcept
     {
         const auto c0 = x0;
@@ -156,13 +193,16 @@ private:
     void refreshGuards() noexcept
     {
         float* s = storage.data();
-        s[0] = s[length]; // ring position length - 1
+        for (int k = 0; k < guardBefore; ++k)
+            s[k] = s[length + k]; // ring positions length - guardBefore ..
         for (int k = 0; k < guardAfter; ++k)
             s[length + guardBefore + k] = s[guardBefore + k];
     }
 
-    static constexpr int guardBefore = 1; // ring position -1 (the last one)
-    static constexpr int guardAfter = 3;  // ring positions length .. length + 2 (the first three)
+    // A read takes ring positions j - 1 to j + 2 for j from 0 to length; a run of a group that
+    // lies one sample before or after its neighbour reaches one further on either side.
+    static constexpr int guardBefore = 2; // ring positions -2 and -1 (the last two)
+    static constexpr int guardAfter = 4;  // ring positions length .. length + 3 (the first four)
 
     std::vector<float> storage;
     int length = 0;

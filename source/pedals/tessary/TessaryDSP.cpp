@@ -7,7 +7,43 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 using namespace tessaryVoicing;
+
+TessaryDSP::TessaryDSP() noexcept
+{
+    for (auto set : { InstructionSet::avx512, InstructionSet::avx2 })
+        if (useInstructionSet (set))
+            break;
+}
+
+bool TessaryDSP::supports (InstructionSet set) noexcept
+{
+#if TESSARY_WIDE_RENDERERS
+    __builtin_cpu_init();
+    switch (set)
+    {
+        case InstructionSet::baseline: return true;
+        case InstructionSet::avx2: return __builtin_cpu_supports ("x86-64-v3") != 0;
+        case InstructionSet::avx512: return __builtin_cpu_supports ("x86-64-v4") != 0;
+    }
+    return false;
+#else
+    return set == InstructionSet::baseline;
+#endif
+}
+
+bool TessaryDSP::useInstructionSet (InstructionSet set) noexcept
+{
+    if (! supports (set))
+        return false;
+
+    instructionSet = set;
+    return true;
+}
 
 void TessaryDSP::prepare (double newSampleRate)
 {
@@ -22,8 +58,43 @@ void TessaryDSP::prepare (double newSampleRate)
 
 void TessaryDSP::render (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings, bool oscillator) noexcept
 {
+#if TESSARY_WIDE_RENDERERS
+    if (instructionSet == InstructionSet::avx512)
+        return renderAvx512 (buffer, numChannels, settings, oscillator);
+    if (instructionSet == InstructionSet::avx2)
+        return renderAvx2 (buffer, numChannels, settings, oscillator);
+#endif
+    renderBaseline (buffer, numChannels, settings, oscillator);
+}
+
+// Each renderer takes every function it calls into itself ("flatten"), so that all of it is
+// compiled for its instruction set; what is not inlined (the rare slow paths of the elementary
+// functions, the pattern generation) stays the baseline's.
+#if defined(__GNUC__)
+ #define TESSARY_FLATTEN __attribute__ ((flatten))
+#else
+ #define TESSARY_FLATTEN
+#endif
+
+TESSARY_FLATTEN void TessaryDSP::renderBaseline (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings,
+                                                 bool oscillator) noexcept
+{
     oscillator ? renderChunks<true> (buffer, numChannels, settings) : renderChunks<false> (buffer, numChannels, settings);
 }
+
+#if TESSARY_WIDE_RENDERERS
+TESSARY_FLATTEN void TessaryDSP::renderAvx2 (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings,
+                                             bool oscillator) noexcept
+{
+    oscillator ? renderChunks<true> (buffer, numChannels, settings) : renderChunks<false> (buffer, numChannels, settings);
+}
+
+TESSARY_FLATTEN void TessaryDSP::renderAvx512 (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings,
+                                               bool oscillator) noexcept
+{
+    oscillator ? renderChunks<true> (buffer, numChannels, settings) : renderChunks<false> (buffer, numChannels, settings);
+}
+#endif
 
 template <bool oscillator>
 void TessaryDSP::renderChunks (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings) noexcept
@@ -74,13 +145,15 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
     {
         // The phases first, then their sines and cosines all at once, then the glide.
         float theta[chunkSize], sine[chunkSize], cosine[chunkSize];
+        auto phase = lfoPhase;
         for (int i = 0; i < n; ++i)
         {
-            lfoPhase += increment;
-            if (lfoPhase >= 1.0f)
-                lfoPhase -= 1.0f;
-            theta[i] = lfoPhase * twoPi;
+            phase += increment;
+            if (phase >= 1.0f)
+                phase -= 1.0f;
+            theta[i] = phase * twoPi;
         }
+        lfoPhase = phase;
 
         tessaryMath::sinCos (theta, sine, cosine, n);
 
@@ -110,10 +183,17 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
         auto targetLeft = patterns.level (0, stepIndex);
         auto targetRight = patterns.level (1, stepIndex);
 
+        // The step phase in a local, which stays in a register (the member would make a trip
+        // through memory part of every sample's chain); the clock's own step takes the member.
+        auto phase = stepPhase;
         for (int i = 0; i < n; ++i)
         {
-            if (advanceStepClock (increment, s))
+            phase += increment;
+            if (phase >= 1.0f)
             {
+                stepPhase = phase;
+                beginNextStep (s);
+                phase = stepPhase;
                 targetLeft = patterns.level (0, stepIndex);
                 targetRight = patterns.level (1, stepIndex);
             }
@@ -129,6 +209,7 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
             controls.level[0][i] = levelLeft;
             controls.level[1][i] = levelRight;
         }
+        stepPhase = phase;
     }
 
     level = { levelLeft, levelRight };
@@ -249,11 +330,78 @@ void TessaryDSP::runVoice (float* const* channels, int offset, int n, const Chun
 template <int numChannels>
 void TessaryDSP::runPhaser (float (&wet)[maxChannels][chunkSize], int n, const ChunkControls& k) noexcept
 {
-    // Four first-order allpass stages per channel; the channels interleave so that the processor
-    // works on two independent chains at once.
+    // Four first-order allpass stages per channel, on the samples whose phaser amount is above
+    // its threshold; the others pass, and leave the stages' states as they are.
     if (k.phaserOff)
         return;
 
+#if defined(__SSE2__)
+    // The two channels' chains run side by side in the low lanes of one register, each stage's
+    // state kept in a register for the whole chunk; lane arithmetic is the scalar form's single
+    // precision, operation for operation. The chains are a recurrence from sample to sample, so
+    // their loop does nothing else: it takes its inputs and coefficients as interleaved pairs
+    // and leaves its outputs as pairs, and the blend with the input is a loop of its own. A mono
+    // block runs zeros in the second lane.
+    alignas (16) float inputs[2 * chunkSize], coefficients[2 * chunkSize], outputs[2 * chunkSize];
+    int enabled = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        inputs[2 * i] = wet[0][i];
+        inputs[2 * i + 1] = numChannels == 2 ? wet[1][i] : 0.0f;
+        coefficients[2 * i] = k.allpassCoefficient[0][i];
+        coefficients[2 * i + 1] = numChannels == 2 ? k.allpassCoefficient[1][i] : 0.0f;
+        enabled += k.phaser[i] > phaserEnabledAbove ? 1 : 0;
+    }
+
+    const auto loadPair = [] (const float* pair) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair))); };
+    const auto storePair = [] (float* pair, __m128 value) { _mm_storel_pi (reinterpret_cast<__m64*> (pair), value); };
+
+    __m128 states[numAllpassStages];
+    for (size_t stage = 0; stage < numAllpassStages; ++stage)
+        states[stage] = _mm_setr_ps (allpassState[0][stage], numChannels == 2 ? allpassState[1][stage] : 0.0f, 0.0f, 0.0f);
+
+    const auto step = [&states] (__m128 g, __m128 u) {
+        for (auto& state : states)
+        {
+            const auto y = _mm_add_ps (_mm_mul_ps (g, u), state);
+            state = _mm_sub_ps (u, _mm_mul_ps (g, y));
+            u = y;
+        }
+        return u;
+    };
+
+    if (enabled == n)
+    {
+        for (int i = 0; i < n; ++i)
+            storePair (outputs + 2 * i, step (loadPair (coefficients + 2 * i), loadPair (inputs + 2 * i)));
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            storePair (outputs + 2 * i, k.phaser[i] > phaserEnabledAbove ? step (loadPair (coefficients + 2 * i), loadPair (inputs + 2 * i))
+                                                                         : loadPair (inputs + 2 * i));
+    }
+
+    for (size_t stage = 0; stage < numAllpassStages; ++stage)
+    {
+        alignas (16) float lanes[4];
+        _mm_store_ps (lanes, states[stage]);
+        for (size_t c = 0; c < numChannels; ++c)
+            allpassState[c][stage] = lanes[c];
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto phaser = k.phaser[i];
+            const auto input = inputs[2 * i + c];
+            const auto mixed = outputs[2 * i + c] * (phaser * 0.5f) + input * (1.0f - phaser * 0.5f);
+            wet[c][i] = phaser > phaserEnabledAbove ? mixed : input;
+        }
+    }
+#else
+    // The channels interleave so that the processor works on two independent chains at once.
     for (int i = 0; i < n; ++i)
     {
         const auto phaser = k.phaser[i];
@@ -276,4 +424,5 @@ void TessaryDSP::runPhaser (float (&wet)[maxChannels][chunkSize], int n, const C
             wet[c][i] = u * (phaser * 0.5f) + input * (1.0f - phaser * 0.5f);
         }
     }
+#endif
 }

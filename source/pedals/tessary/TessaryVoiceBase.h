@@ -49,8 +49,7 @@ protected:
                          bool oscillator) noexcept = 0;
 
     /** Moves the step clock on by one sample of `increment` steps. Returns true when a new step
-        begins; at the end of the last step a "Difference" pattern moves on to the next stretch of
-        its sequences. */
+        begins. */
     bool advanceStepClock (float increment, const BlockSettings& s) noexcept
     {
         stepPhase += increment;
@@ -58,6 +57,14 @@ protected:
         if (stepPhase < 1.0f)
             return false;
 
+        beginNextStep (s);
+        return true;
+    }
+
+    /** Moves on to the next step once the step phase has reached 1; at the end of the last step
+        a "Difference" pattern moves on to the next stretch of its sequences. */
+    void beginNextStep (const BlockSettings& s) noexcept
+    {
         ++stepIndex;
         stepPhase -= 1.0f;
 
@@ -67,8 +74,6 @@ protected:
             if (s.mode == 2)
                 generatePattern (2, s.steps, s.patternValue, false);
         }
-
-        return true;
     }
 
     /** Starts afresh at a sample rate: sequencer, smoothers and allpass states. Sets and returns
