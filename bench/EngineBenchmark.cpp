@@ -67,6 +67,18 @@ void optimised (benchmark::State& state, Scenario scenario, int blockSize, bool 
     runEngine (state, TessaryDSP(), scenario, blockSize, denormalInput);
 }
 
+/** The engine on a narrower instruction set than this machine's widest, as on an older processor. */
+void optimisedOn (benchmark::State& state, TessaryDSP::InstructionSet set, Scenario scenario, int blockSize)
+{
+    TessaryDSP engine;
+    if (! engine.useInstructionSet (set))
+    {
+        state.SkipWithError ("instruction set not supported here");
+        return;
+    }
+    runEngine (state, std::move (engine), scenario, blockSize);
+}
+
 void plain (benchmark::State& state, Scenario scenario, int blockSize)
 {
     runEngine (state, PlainTessaryDSP (libraryFunctions), scenario, blockSize);
@@ -82,6 +94,8 @@ ENGINE_SCENARIO (one_step_oscillator_512, oneStep, 512)
 ENGINE_SCENARIO (binary_512, binary, 512)
 ENGINE_SCENARIO (defaults_64, defaults, 64)
 BENCHMARK_CAPTURE (optimised, defaults_512_denormal_input, defaults, 512, true)->MinTime (1.0);
+BENCHMARK_CAPTURE (optimisedOn, defaults_512_avx2, TessaryDSP::InstructionSet::avx2, defaults, 512)->MinTime (1.0);
+BENCHMARK_CAPTURE (optimisedOn, defaults_512_baseline, TessaryDSP::InstructionSet::baseline, defaults, 512)->MinTime (1.0);
 /** Prints what Google Benchmark prints, then a side-by-side table of the engine and the yardstick
     per scenario. */
 class SideBySideReporter : public benchmark::ConsoleReporter
@@ -102,6 +116,8 @@ public:
             const auto slash = name.find ('/');
             const auto scenario = name.substr (slash + 1, name.find ('/', slash + 1) - slash - 1);
             const auto nsPerFrame = run.GetAdjustedCPUTime() / static_cast<double> (blockSizeOf (scenario));
+            if (run.error_occurred)
+                continue;
             (name.rfind ("optimised", 0) == 0 ? optimised : plain)[scenario] = nsPerFrame;
             if (std::find (order.begin(), order.end(), scenario) == order.end())
                 order.push_back (scenario);

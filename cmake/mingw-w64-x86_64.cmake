@@ -21,8 +21,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Large translation units (JUCE's modules) need more sections than the default COFF object allows.
-set(CMAKE_C_FLAGS_INIT "-Wa,-mbig-obj")
-set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj")
+# GCC cannot align stack slots beyond 16 bytes on 64-bit Windows, yet spills AVX registers with
+# aligned moves (its bug 54412), which would fault in the engine's AVX2 and AVX-512 renderers: the
+# assembler writes every such move as its unaligned form, as fast on aligned data.
+set(CMAKE_C_FLAGS_INIT "-Wa,-mbig-obj -Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-mbig-obj -Wa,-muse-unaligned-vector-move")
 
 set(static_runtime "-static -static-libgcc -static-libstdc++")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "${static_runtime}")

@@ -5,6 +5,8 @@
             tools/check-math/CheckMath.cpp -o check-math -lmpfr
         ./check-math            every float of every domain (about two minutes on two cores)
         ./check-math --quick    every 997th float (a few seconds)
+    The array forms are checked as compiled for each instruction set the engine renders with
+    that this processor runs (with g++ on x86-64: the baseline, AVX2 and AVX-512).
     Options: --threads N (default: every core), --only NAME (tan, exp2, exp, pow60, pow1p3 or
     sincos, which checks sin and cos).
     Exit status 1 when any of our results differs from the correctly rounded value.
@@ -30,6 +32,13 @@
     2^-47 that the rounding test allows), and how many arguments took the slow path. */
 
 #include "../../source/pedals/tessary/TessaryMath.h"
+
+// The array forms are checked as compiled for each of the engine's instruction sets.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__)
+ #define WIDE_ARRAY_FORMS 1
+#else
+ #define WIDE_ARRAY_FORMS 0
+#endif
 
 #include <mpfr.h>
 
@@ -329,6 +338,46 @@ struct CosFunctions
     }
 };
 
+/** An array form compiled for each instruction set the engine renders with: the baseline, and
+    (with g++ on x86-64) AVX2 and AVX-512, each used only where this processor runs it. The engine
+    inlines the array forms into a renderer per instruction set; each must give the same bits. */
+using ArrayForm = void (*) (const float*, float*, int);
+
+struct ArrayForms
+{
+    ArrayForm baseline = nullptr, avx2 = nullptr, avx512 = nullptr;
+
+    explicit operator bool() const { return baseline != nullptr; }
+
+    /** The forms this processor runs. */
+    std::vector<ArrayForm> here() const
+    {
+        std::vector<ArrayForm> forms;
+        if (baseline != nullptr)
+            forms.push_back (baseline);
+#if WIDE_ARRAY_FORMS
+        __builtin_cpu_init();
+        if (avx2 != nullptr && __builtin_cpu_supports ("x86-64-v3"))
+            forms.push_back (avx2);
+        if (avx512 != nullptr && __builtin_cpu_supports ("x86-64-v4"))
+            forms.push_back (avx512);
+#endif
+        return forms;
+    }
+};
+
+#if WIDE_ARRAY_FORMS
+ #define ARRAY_FORMS(name, call)                                                                                        \
+  void name (const float* in, float* out, int n) { call; }                                                              \
+  __attribute__ ((target ("arch=x86-64-v3"), flatten)) void name##Avx2 (const float* in, float* out, int n) { call; }   \
+  __attribute__ ((target ("arch=x86-64-v4"), flatten)) void name##Avx512 (const float* in, float* out, int n) { call; } \
+  const ArrayForms name##Forms { name, name##Avx2, name##Avx512 };
+#else
+ #define ARRAY_FORMS(name, call)                           \
+  void name (const float* in, float* out, int n) { call; } \
+  const ArrayForms name##Forms { name, nullptr, nullptr };
+#endif
+
 struct Check;
 using CheckFloats = void (*) (const Check&, const float* xs, const long double* references, int n, std::uint64_t firstIndex, bool measureKernel, Tally& tally);
 
@@ -340,9 +389,9 @@ struct Check
     const char* libraryName;
     Function function;
     CheckFloats checkFloats;
-    void (*oursArray) (const float*, float*, int); // or nullptr
-    long double (*reference) (float);              // nullptr for sin, cos and pow1p3, done apart
-    float (*simpleValue) (float);                  // on its simple range, or nullptr
+    ArrayForms oursArray;             // or all nullptr
+    long double (*reference) (float); // nullptr for sin, cos and pow1p3, done apart
+    float (*simpleValue) (float);     // on its simple range, or nullptr
     float (*slowPath) (float);
 };
 
@@ -446,7 +495,7 @@ void checkFloats (const Check& check, const float* xs, const long double* refere
     tally.slowPathRuns += slowPathRuns;
     tally.largestKernelError = double (largestError);
 
-    if (check.oursArray != nullptr)
+    for (const auto oursArray : check.oursArray.here())
     {
         // In pieces of every length from 1 to 67 (through whole and partial blocks) for the first
         // 2278 floats of a run, then of 64 as the engine calls it; every other piece in place.
@@ -456,9 +505,9 @@ void checkFloats (const Check& check, const float* xs, const long double* refere
         {
             const int count = std::min (start < 2278 ? k % 67 + 1 : 64, n - start);
             if (k % 2 == 1)
-                check.oursArray (arrayOut.data() + start, arrayOut.data() + start, count);
+                oursArray (arrayOut.data() + start, arrayOut.data() + start, count);
             else
-                check.oursArray (xs + start, arrayOut.data() + start, count);
+                oursArray (xs + start, arrayOut.data() + start, count);
             start += count;
         }
         for (int i = 0; i < n; ++i)
@@ -484,35 +533,34 @@ float cosSlowPath (float x)
     return c;
 }
 
-/** The array sinCos one output at a time, as the checks take array forms: sin's check reads the
-    sines (with x in the sine array for the pieces done in place), cos's the cosines (with x in
-    the cosine array). Between them every float's sine and cosine from the array form is compared,
-    and each in-place use is tried. */
-void sinArray (const float* in, float* out, int n)
+std::vector<float>& scratch (int n)
 {
-    static thread_local std::vector<float> cosines;
-    cosines.resize (size_t (n));
-    tessaryMath::sinCos (in, out, cosines.data(), n);
+    static thread_local std::vector<float> values;
+    values.resize (size_t (n));
+    return values;
 }
 
-void cosArray (const float* in, float* out, int n)
-{
-    static thread_local std::vector<float> sines;
-    sines.resize (size_t (n));
-    tessaryMath::sinCos (in, sines.data(), out, n);
-}
+ARRAY_FORMS (tanArray, tessaryMath::tan (in, out, n))
+ARRAY_FORMS (exp2Array, tessaryMath::exp2 (in, out, n))
+
+// The array sinCos one output at a time, as the checks take array forms: sin's check reads the
+// sines (with x in the sine array for the pieces done in place), cos's the cosines (with x in the
+// cosine array). Between them every float's sine and cosine from the array form is compared, and
+// each in-place use is tried.
+ARRAY_FORMS (sinArray, tessaryMath::sinCos (in, out, scratch (n).data(), n))
+ARRAY_FORMS (cosArray, tessaryMath::sinCos (in, scratch (n).data(), out, n))
 
 float one (float) { return 1.0f; }
 float itself (float x) { return x; }
 
 const Check checks[] = {
-    { "tan", "[2^-14, 1.414]", "tanf", Function::tan, checkFloats<TanFunctions>, [] (const float* in, float* out, int n) { tessaryMath::tan (in, out, n); }, referenceTan, nullptr, tessaryMath::detail::tanSlowPath },
-    { "exp2", "[-0, 4.5]", "exp2f", Function::exp2, checkFloats<Exp2Functions>, [] (const float* in, float* out, int n) { tessaryMath::exp2 (in, out, n); }, referenceExp2, one, tessaryMath::detail::exp2SlowPath },
-    { "exp", "[-0.125, +0]", "expf", Function::exp, checkFloats<ExpFunctions>, nullptr, referenceExp, one, tessaryMath::detail::expSlowPath },
-    { "pow60", "[-0, 1]", "powf (60, x)", Function::pow60, checkFloats<Pow60Functions>, nullptr, referencePow60, one, tessaryMath::detail::pow60SlowPath },
-    { "pow1p3", "[-0, 1]", "powf (d, 1.3f)", Function::pow1p3, checkFloats<Pow1p3Functions>, nullptr, nullptr, nullptr, [] (float x) { return x > 0.0f ? tessaryMath::detail::pow1p3SlowPath (x) : 0.0f; } },
-    { "sin", "[-0, 6.2831855]", "sinf", Function::sin, checkFloats<SinFunctions>, sinArray, nullptr, itself, sinSlowPath },
-    { "cos", "[-0, 6.2831855]", "cosf", Function::cos, checkFloats<CosFunctions>, cosArray, nullptr, one, cosSlowPath },
+    { "tan", "[2^-14, 1.414]", "tanf", Function::tan, checkFloats<TanFunctions>, tanArrayForms, referenceTan, nullptr, tessaryMath::detail::tanSlowPath },
+    { "exp2", "[-0, 4.5]", "exp2f", Function::exp2, checkFloats<Exp2Functions>, exp2ArrayForms, referenceExp2, one, tessaryMath::detail::exp2SlowPath },
+    { "exp", "[-0.125, +0]", "expf", Function::exp, checkFloats<ExpFunctions>, {}, referenceExp, one, tessaryMath::detail::expSlowPath },
+    { "pow60", "[-0, 1]", "powf (60, x)", Function::pow60, checkFloats<Pow60Functions>, {}, referencePow60, one, tessaryMath::detail::pow60SlowPath },
+    { "pow1p3", "[-0, 1]", "powf (d, 1.3f)", Function::pow1p3, checkFloats<Pow1p3Functions>, {}, nullptr, nullptr, [] (float x) { return x > 0.0f ? tessaryMath::detail::pow1p3SlowPath (x) : 0.0f; } },
+    { "sin", "[-0, 6.2831855]", "sinf", Function::sin, checkFloats<SinFunctions>, sinArrayForms, nullptr, itself, sinSlowPath },
+    { "cos", "[-0, 6.2831855]", "cosf", Function::cos, checkFloats<CosFunctions>, cosArrayForms, nullptr, one, cosSlowPath },
 };
 
 constexpr int numChecks = int (sizeof (checks) / sizeof (checks[0]));
@@ -629,20 +677,21 @@ void checkOutsideDomain (const Check& check, float lowest, float highest, Scalar
     for (int i = 0; i < size; ++i)
         xs[size_t (i)] = i % 23 == 7 ? outside[size_t (i / 23) % std::size (outside)] : lowest + (highest - lowest) * float (i) / float (size);
 
-    for (int piece = 1; piece <= 67; ++piece)
-    {
-        for (int start = 0; start < size; start += piece)
-            check.oursArray (xs.data() + start, out.data() + start, std::min (piece, size - start));
-        for (int i = 0; i < size; ++i)
+    for (const auto oursArray : check.oursArray.here())
+        for (int piece = 1; piece <= 67; ++piece)
         {
-            const float want = scalar (xs[size_t (i)]);
-            if (bitsOf (out[size_t (i)]) != bitsOf (want))
+            for (int start = 0; start < size; start += piece)
+                oursArray (xs.data() + start, out.data() + start, std::min (piece, size - start));
+            for (int i = 0; i < size; ++i)
             {
-                ++tally.arrayForm;
-                tally.example ("ARRAY OUTSIDE", check.name, xs[size_t (i)], out[size_t (i)], want, "scalar function");
+                const float want = scalar (xs[size_t (i)]);
+                if (bitsOf (out[size_t (i)]) != bitsOf (want))
+                {
+                    ++tally.arrayForm;
+                    tally.example ("ARRAY OUTSIDE", check.name, xs[size_t (i)], out[size_t (i)], want, "scalar function");
+                }
             }
         }
-    }
 }
 } // namespace
 
@@ -779,7 +828,7 @@ int main (int argc, char** argv)
         std::snprintf (kernelError, sizeof kernelError, "2^%.1f", std::log2 (std::max (tally.largestKernelError, 0x1p-99)));
         std::printf ("%-7s %-16s %11" PRIu64 " %10" PRIu64 " %5" PRIu64 " %6s %9" PRIu64 "  %-15s %7s %5" PRIu64 " %7" PRIu64 " %8.1f\n",
                      checks[c].name, checks[c].domain, tally.checked, tally.bySimpleBound, tally.ours,
-                     checks[c].oursArray != nullptr ? std::to_string (tally.arrayForm).c_str() : "-",
+                     checks[c].oursArray ? std::to_string (tally.arrayForm).c_str() : "-",
                      tally.library, checks[c].libraryName, kernelError, tally.slowPathRuns, tally.byMpfr, tally.seconds);
         for (const auto& e : tally.examples)
             std::printf ("    %s\n", e.c_str());
@@ -793,13 +842,16 @@ int main (int argc, char** argv)
         failed = true;
     }
 
+    const char* const instructionSets[] = { "the baseline instruction set", "the baseline and AVX2",
+                                            "the baseline, AVX2 and AVX-512" };
     std::uint64_t spotChecks = 0;
     for (const auto& tally : tallies)
         spotChecks += tally.spotChecks;
     std::printf ("\n(simple): floats whose value a bound decides (compared all the same). ours: mismatches of the\n"
                  "scalar function; array: of the array form (in pieces of 1 to 67, half of them in place;\n"
                  "sin and cos: the two outputs of the array sinCos, x in place in each), and mixed with\n"
-                 "arguments outside the domain, where it must match the scalar function's fall-back.\n"
+                 "arguments outside the domain, where it must match the scalar function's fall-back; the\n"
+                 "array forms as compiled for %s.\n"
                  "kernel: largest relative error of the double evaluation before rounding, outside the simple\n"
                  "ranges (the rounding test allows 2^-47). slow: arguments the rounding test sent to the\n"
                  "double-double slow path. For pow1p3 these two are taken on every 8th significand, as its\n"
@@ -807,7 +859,7 @@ int main (int argc, char** argv)
                  "halfway point, rounded by MPFR.\n"
                  "%" PRIu64 " spot checks of the references and the slow path against MPFR.\n"
                  "Wall time %.1f s. %s\n",
-                 spotChecks, wallSeconds, failed ? "FAILED" : "Every result correctly rounded.");
+                 instructionSets[tanArrayForms.here().size() - 1], spotChecks, wallSeconds, failed ? "FAILED" : "Every result correctly rounded.");
     mpfr_free_cache();
     return failed ? 1 : 0;
 }
