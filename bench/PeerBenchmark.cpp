@@ -156,10 +156,26 @@ int main (int argc, char* argv[])
             chart = juce::File::getCurrentWorkingDirectory().getChildFile (value);
     }
 
+    // The LV2 built here, not one installed in the user's folder, which JUCE's hosting would find
+    // first (it reads the user's folder, and the system's, once, when it is made): the user's
+    // folder is, for this run, a new one holding only a link to the built bundle.
+    struct TemporaryHome
+    {
+        juce::TemporaryFile folder;
+        ~TemporaryHome() { folder.getFile().deleteRecursively(); }
+    } temporaryHome;
+    const auto& home = temporaryHome.folder;
+    const auto userLv2 = home.getFile().getChildFile (".lv2");
+    if (! userLv2.createDirectory()
+        || ! juce::File (FERROLUME_LV2_BUNDLE_DIR).createSymbolicLink (userLv2.getChildFile ("Ferrolume.lv2"), true))
+    {
+        std::printf ("cannot make a user folder for the built LV2 bundle in %s\n", home.getFile().getFullPathName().toRawUTF8());
+        return 1;
+    }
+    setenv ("HOME", home.getFile().getFullPathName().toRawUTF8(), 1);
+
     juce::VST3PluginFormat vst3;
     juce::LV2PluginFormat lv2;
-    // The LV2 built here: its bundle folder sits in the folder searched.
-    lv2.searchPathsForPlugins (juce::FileSearchPath (juce::File (FERROLUME_LV2_BUNDLE_DIR).getParentDirectory().getFullPathName()), false, false);
 
     const juce::String ferrolumeLv2 = FERROLUME_LV2_URI;
     const juce::String calf = "http://calf.sourceforge.net/plugins/";
