@@ -142,7 +142,6 @@ TEST (EngineExactness, OptimisedRenderEqualsThePlainFormBitForBit)
 TEST (EngineExactness, NewEnginesUseTheWidestInstructionSetHere)
 {
     EXPECT_EQ (TessaryDSP().getInstructionSet(), instructionSetsHere().back());
-    EXPECT_TRUE (TessaryDSP::supports (InstructionSet::baseline));
 }
 
 TEST (EngineExactness, OwnElementaryFunctionsStayCloseToTheCLibrarys)

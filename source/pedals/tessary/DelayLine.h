@@ -76,7 +76,7 @@ public:
     {
         int j;
         float frac;
-        locate (position, delaySamples, j, frac);
+        locate (position, delaySamples, maximumDelay, lengthAsFloat, j, frac);
 
         const float* x = pointsAt (j);
         return interpolate (x[0], x[1], x[2], x[3], frac);
@@ -87,16 +87,15 @@ private:
         vectorises them whole, for whatever vector width the code is compiled. */
     static constexpr int group = 16;
 
-    /** Where a read lands: ring position j (0 to length, which the guard after the ring covers)
-        and the fraction beyond it. */
-    void locate (int position, float delaySamples, int& j, float& frac) const noexcept
+    /** Where a read at write position @p position lands in a ring of @p ringLength samples:
+        ring position j (0 to the length, which the guard after the ring covers) and the fraction
+        beyond it. Static, with the line's values as arguments, so that a loop calling it keeps
+        them in registers and vectorises. */
+    static void locate (int position, float delaySamples, float limit, float ringLength, int& j, float& frac) noexcept
     {
-        const auto delay = delaySamples < maximumDelay ? delaySamples : maximumDelay;
-
+        const auto delay = delaySamples < limit ? delaySamples : limit;
         auto readPosition = static_cast<float> (position) - delay;
-        if (readPosition < 0.0f)
-            readPosition += lengthAsFloat;
-
+        readPosition += readPosition < 0.0f ? ringLength : 0.0f;
         j = static_cast<int> (readPosition);
         frac = readPosition - static_cast<float> (j);
     }
@@ -122,13 +121,8 @@ private:
         {
             auto position = start + k;
             position -= position >= ringLength ? ringLength : 0;
-
-            const auto d = delays[k];
-            const auto delay = d < limit ? d : limit;
-            auto readPosition = static_cast<float> (position) - delay;
-            readPosition += readPosition < 0.0f ? ringLengthAsFloat : 0.0f;
-            const auto j = static_cast<int> (readPosition);
-            frac[k] = readPosition - static_cast<float> (j);
+            int j;
+            locate (position, delays[k], limit, ringLengthAsFloat, j, frac[k]);
             run[k] = j - k;
         }
 

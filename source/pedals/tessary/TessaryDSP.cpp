@@ -343,14 +343,12 @@ void TessaryDSP::runPhaser (float (&wet)[maxChannels][chunkSize], int n, const C
     // and leaves its outputs as pairs, and the blend with the input is a loop of its own. A mono
     // block runs zeros in the second lane.
     alignas (16) float inputs[2 * chunkSize], coefficients[2 * chunkSize], outputs[2 * chunkSize];
-    int enabled = 0;
     for (int i = 0; i < n; ++i)
     {
         inputs[2 * i] = wet[0][i];
         inputs[2 * i + 1] = numChannels == 2 ? wet[1][i] : 0.0f;
         coefficients[2 * i] = k.allpassCoefficient[0][i];
         coefficients[2 * i + 1] = numChannels == 2 ? k.allpassCoefficient[1][i] : 0.0f;
-        enabled += k.phaser[i] > phaserEnabledAbove ? 1 : 0;
     }
 
     const auto loadPair = [] (const float* pair) { return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (pair))); };
@@ -370,17 +368,9 @@ void TessaryDSP::runPhaser (float (&wet)[maxChannels][chunkSize], int n, const C
         return u;
     };
 
-    if (enabled == n)
-    {
-        for (int i = 0; i < n; ++i)
-            storePair (outputs + 2 * i, step (loadPair (coefficients + 2 * i), loadPair (inputs + 2 * i)));
-    }
-    else
-    {
-        for (int i = 0; i < n; ++i)
-            storePair (outputs + 2 * i, k.phaser[i] > phaserEnabledAbove ? step (loadPair (coefficients + 2 * i), loadPair (inputs + 2 * i))
-                                                                         : loadPair (inputs + 2 * i));
-    }
+    for (int i = 0; i < n; ++i)
+        storePair (outputs + 2 * i, k.phaser[i] > phaserEnabledAbove ? step (loadPair (coefficients + 2 * i), loadPair (inputs + 2 * i))
+                                                                     : loadPair (inputs + 2 * i));
 
     for (size_t stage = 0; stage < numAllpassStages; ++stage)
     {
