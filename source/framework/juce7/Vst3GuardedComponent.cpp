@@ -6,6 +6,7 @@
 // (forwarding every call), so that hosts see one object whichever interface they reach it
 // through, and that checks what hosts hand it before JUCE reads it.
 
+#include "Vst3HostNotifications.h"
 #include "Vst3Wrapping.h"
 
 #include <pluginterfaces/base/ibstream.h>
@@ -267,6 +268,7 @@ public:
         if (readWholeStream (*state, bytes) && ! privateBlockIsReadable (bytes))
             return kResultFalse;
 
+        const ScopedHostStateCall stateCall;
         return component->setState (state);
     }
 

@@ -7,6 +7,7 @@
 // through, and that refuses parameter indices JUCE cannot look up, and units and buses that do
 // not exist.
 
+#include "Vst3HostNotifications.h"
 #include "Vst3Wrapping.h"
 
 #include <pluginterfaces/base/iupdatehandler.h>
@@ -88,8 +89,18 @@ public:
     }
 
     //==============================================================================
-    tresult PLUGIN_API setComponentState (IBStream* state) override { return controller->setComponentState (state); }
-    tresult PLUGIN_API setState (IBStream* state) override { return controller->setState (state); }
+    tresult PLUGIN_API setComponentState (IBStream* state) override
+    {
+        const ScopedHostStateCall stateCall;
+        return controller->setComponentState (state);
+    }
+
+    tresult PLUGIN_API setState (IBStream* state) override
+    {
+        const ScopedHostStateCall stateCall;
+        return controller->setState (state);
+    }
+
     tresult PLUGIN_API getState (IBStream* state) override { return controller->getState (state); }
     int32 PLUGIN_API getParameterCount() override { return controller->getParameterCount(); }
 
@@ -130,7 +141,7 @@ public:
 
     tresult PLUGIN_API setComponentHandler (Vst::IComponentHandler* handler) override
     {
-        return controller->setComponentHandler (handler);
+        return controller->setComponentHandler (notifications.forHost (handler));
     }
 
     IPlugView* PLUGIN_API createView (FIDString name) override { return controller->createView (name); }
@@ -188,6 +199,7 @@ private:
     FUnknownPtr<Vst::ChannelContext::IInfoListener> infoListener;
     FUnknownPtr<IDependent> dependent;
     FUnknownPtr<Vst::IComponent> busOwner;
+    HostNotifications notifications;
 };
 } // namespace
 
