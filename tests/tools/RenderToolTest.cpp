@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <functional>
+
 namespace
 {
 struct Outcome
@@ -239,7 +244,8 @@ TEST_F (RenderTool, BadInputGivesExitCodeTwoAMessageAndNoOutput)
         { { "--plugin", file ("Nowhere.vst3").getFullPathName(), in, out }, "no plug-in bundle" },
         { { "--plugin", junkBundle.getFullPathName(), in, out }, "does not load" },
         { { "--frobnicate", in, out }, "unknown option" },
-        { { in }, "expected INPUT and OUTPUT.wav" },
+        { { in }, "expected INPUT and OUTPUT" },
+        { { in, file ("out.mp3").getFullPathName() }, "name the output .wav (32-bit float), .flac, .aiff or .aif (24-bit)" },
         { { "--preset", "Jazz Odyssey", in, out }, "no factory preset named 'Jazz Odyssey'" },
         { { "--preset", file ("gone.vstpreset").getFullPathName(), in, out }, "no preset file" },
         { { "--preset", notPreset.getFullPathName(), in, out }, "notes.vstpreset is not a VST3 preset" },
@@ -365,6 +371,7 @@ TEST_F (RenderTool, ListsThePresetsAndRendersThroughEveryOne)
     {
         const auto line = juce::StringArray::fromLines (listed.output)[static_cast<int> (&preset - tessaryFactoryPresets().data())];
         EXPECT_TRUE (line.startsWith (preset.name) && line.contains (preset.mode) && line.contains (preset.description)) << line;
+        EXPECT_TRUE (line.contains (juce::String (" ") + preset.steps + (juce::String (preset.steps) == "1" ? " step " : " steps "))) << line;
     }
 
     const auto input = stereoInput (44100.0, 11025);
@@ -379,6 +386,164 @@ TEST_F (RenderTool, ListsThePresetsAndRendersThroughEveryOne)
     const auto overview = juce::ImageFileFormat::loadFrom (out.getChildFile ("overview.png"));
     EXPECT_TRUE (overview.isValid());
     EXPECT_GT (overview.getHeight(), static_cast<int> (tessaryFactoryPresets().size()) * 40);
+}
+
+TEST_F (RenderTool, NothingIsEverWrittenOverTheInput)
+{
+    const auto input = stereoInput (44100.0, 4410);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (input.loadFileAsData (original));
+    ASSERT_TRUE (file ("sub").createDirectory());
+    const auto symbolicLink = file ("link.wav");
+    ASSERT_TRUE (input.createSymbolicLink (symbolicLink, true));
+    const auto hardLink = file ("hard.wav");
+    ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    const auto in = input.getFullPathName();
+
+    const juce::StringArray cases[] = {
+        { in, in },
+        { in, folder.getFullPathName() + "/sub/../input.wav" },
+        { in, symbolicLink.getFullPathName() },
+        { in, hardLink.getFullPathName() },
+        { symbolicLink.getFullPathName(), in },
+        { "--plot", in, in, file ("out.wav").getFullPathName() },
+        { "--every-preset", folder.getFullPathName(), file ("Sixteenth Gate.wav").getFullPathName() },
+    };
+    ASSERT_TRUE (input.copyFileTo (file ("Sixteenth Gate.wav")));
+
+    for (const auto& arguments : cases)
+    {
+        const auto result = runRender (arguments);
+        EXPECT_EQ (result.exitCode, 2) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (result.output.contains ("is the input file")) << arguments.joinIntoString (" ") << " said: " << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
+        juce::MemoryBlock now;
+        ASSERT_TRUE (input.loadFileAsData (now));
+        EXPECT_TRUE (now == original) << arguments.joinIntoString (" ") << " changed the input";
+        EXPECT_FALSE (file ("out.wav").exists());
+    }
+}
+
+TEST_F (RenderTool, EveryPresetReplacesOnlyItsOwnFilesInTheFolder)
+{
+    const auto input = stereoInput (44100.0, 2205);
+    const auto out = file ("presets");
+    ASSERT_TRUE (out.createDirectory());
+    const auto mine = out.getChildFile ("my notes.txt");
+    const auto myPicture = out.getChildFile ("overview-by-hand.png");
+    mine.replaceWithText ("keep me");
+    myPicture.replaceWithText ("keep me too");
+    out.getChildFile ("Slow Chop.wav").replaceWithText ("an older render");
+
+    const auto result = runRender ({ "--quiet", "--every-preset", out.getFullPathName(), input.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_EQ (mine.loadFileAsString(), "keep me");
+    EXPECT_EQ (myPicture.loadFileAsString(), "keep me too");
+    EXPECT_EQ (readWav (out.getChildFile ("Slow Chop.wav")).samples.getNumSamples(), 2205);
+}
+
+TEST_F (RenderTool, AFileCutShortIsRefusedNamingBothLengths)
+{
+    const auto signal = testSignal (2, 44100);
+    struct Case
+    {
+        const char* name;
+        std::function<std::unique_ptr<juce::AudioFormat>()> format;
+        int bits;
+    };
+    const Case cases[] = {
+        { "cut16.wav", [] { return std::make_unique<juce::WavAudioFormat>(); }, 16 },
+        { "cut32.wav", [] { return std::make_unique<juce::WavAudioFormat>(); }, 32 },
+        { "cut24.aiff", [] { return std::make_unique<juce::AiffAudioFormat>(); }, 24 },
+        { "cut16.flac", [] { return std::make_unique<juce::FlacAudioFormat>(); }, 16 },
+        { "cut24.flac", [] { return std::make_unique<juce::FlacAudioFormat>(); }, 24 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto whole = file (juce::String ("whole-") + c.name);
+        {
+            auto stream = whole.createOutputStream();
+            std::unique_ptr<juce::AudioFormatWriter> writer (c.format()->createWriterFor (stream.get(), 44100.0, 2, c.bits, {}, 0));
+            ASSERT_NE (writer, nullptr) << c.name;
+            stream.release();
+            writer->writeFromAudioSampleBuffer (signal, 0, signal.getNumSamples());
+        }
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (whole.loadFileAsData (bytes));
+        const auto cut = file (c.name);
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 3));
+
+        // The whole file renders; the cut one is refused with both lengths and nothing written.
+        ASSERT_EQ (runRender ({ whole.getFullPathName(), file ("whole-out.wav").getFullPathName() }).exitCode, 0) << c.name;
+        const auto result = runRender ({ cut.getFullPathName(), file ("out.wav").getFullPathName() });
+        EXPECT_EQ (result.exitCode, 2) << c.name;
+        EXPECT_TRUE (result.output.contains ("claims 1.00 s (44100 samples)")) << c.name << " said: " << result.output;
+        EXPECT_TRUE (result.output.contains ("the file holds")) << c.name << " said: " << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
+        EXPECT_FALSE (file ("out.wav").exists()) << c.name;
+    }
+}
+
+TEST_F (RenderTool, FlacAndAiffOutputsHoldTheWavOutputTo24Bits)
+{
+    const auto input = stereoInput (48000.0, 24000);
+    const auto renderTo = [&] (const juce::String& name) {
+        const auto result = runRender ({ "--set", "mode=Difference", input.getFullPathName(), file (name).getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << name << ": " << result.output;
+    };
+    renderTo ("out.wav");
+    const auto reference = readWav (file ("out.wav"));
+    ASSERT_EQ (reference.samples.getNumSamples(), 24000);
+
+    for (const char* name : { "out.flac", "out.aiff", "out.aif", "OUT.FLAC" })
+    {
+        renderTo (name);
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file (name)));
+        ASSERT_NE (reader, nullptr) << name;
+        EXPECT_EQ (reader->bitsPerSample, 24u) << name;
+        EXPECT_EQ (reader->sampleRate, 48000.0) << name;
+        juce::AudioBuffer<float> samples (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+        ASSERT_EQ (samples.getNumSamples(), 24000) << name;
+        reader->read (&samples, 0, samples.getNumSamples(), 0, true, true);
+        EXPECT_LE (maxDifference (samples, reference.samples), 1.5f / 8388608.0f) << name;
+        const auto formatName = juce::String (name).endsWithIgnoreCase ("flac") ? "FLAC" : "AIFF";
+        EXPECT_TRUE (reader->getFormatName().startsWithIgnoreCase (formatName)) << name << " is " << reader->getFormatName();
+    }
+}
+
+TEST_F (RenderTool, ALongRenderTakesNoMoreMemoryThanAShortOne)
+{
+    // Peak resident memory of each render, read when the render has ended (this process's children).
+    const auto peakOfRender = [&] (const juce::File& input) {
+        const auto result = runRender ({ "--quiet", "--plot", file ("plot.png").getFullPathName(), input.getFullPathName(),
+                                         file ("long-out.flac").getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << result.output;
+        rusage usage {};
+        getrusage (RUSAGE_CHILDREN, &usage);
+        return static_cast<double> (usage.ru_maxrss) / 1024.0; // MB
+    };
+
+    const auto writeTone = [&] (const juce::String& name, int seconds) {
+        const auto target = file (name);
+        auto stream = target.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 22050.0, 2, 16, {}, 0));
+        stream.release();
+        juce::AudioBuffer<float> second (2, 22050);
+        for (int i = 0; i < 22050; ++i)
+            second.setSample (0, i, 0.4f * std::sin (0.05f * static_cast<float> (i))), second.setSample (1, i, 0.3f * std::sin (0.07f * static_cast<float> (i)));
+        for (int s = 0; s < seconds; ++s)
+            writer->writeFromAudioSampleBuffer (second, 0, 22050);
+        return target;
+    };
+
+    const auto shortPeak = peakOfRender (writeTone ("short.wav", 5));
+    // Eight minutes: 21 million samples, 85 MB as floats, which a render holding the audio would add.
+    const auto longPeak = peakOfRender (writeTone ("long.wav", 480));
+    EXPECT_LT (longPeak, 100.0);
+    EXPECT_LT (longPeak - shortPeak, 16.0) << "short: " << shortPeak << " MB, long: " << longPeak << " MB";
 }
 
 // The output of a fixed short input and settings must not drift. To regenerate the reference after

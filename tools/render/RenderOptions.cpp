@@ -28,16 +28,18 @@ bool parseSeconds (const juce::String& text, double& seconds)
 juce::String renderUsage()
 {
     return R"(Usage:
-  ferrolume-render [options] INPUT OUTPUT.wav
-  ferrolume-render --demo [options] OUTPUT.wav
+  ferrolume-render [options] INPUT OUTPUT
+  ferrolume-render --demo [options] OUTPUT
   ferrolume-render [--demo | INPUT] [options] --every-preset FOLDER
   ferrolume-render --list-presets
 
 Renders audio offline through Ferrolume. By default the built Ferrolume.vst3 is loaded through
-VST3 hosting, so the result is what a DAW would get. The output is a 32-bit float WAV with the
-input's sample rate and channel count.
+VST3 hosting, so the result is what a DAW would get. The output has the input's sample rate and
+channel count, in the format its name asks for: OUTPUT.wav is a 32-bit float WAV, OUTPUT.flac a
+24-bit FLAC, OUTPUT.aiff or OUTPUT.aif a 24-bit AIFF. Any length renders in the same memory.
 
-Input: WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo, 22050 to 192000 Hz.
+Input: WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo, 22050 to 192000 Hz. A file that holds less
+than its header claims is refused, and nothing is ever written over the input.
 
 Options:
   --demo                 render a built-in 8-second stereo 44.1 kHz plucked-string riff
@@ -195,7 +197,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
     if (files.size() != expectedFiles)
     {
         problem = everyPreset ? (options.demo ? "--demo with --every-preset takes no other file" : "expected one INPUT file (see --help)")
-                              : (options.demo ? "--demo takes one output file" : "expected INPUT and OUTPUT.wav (see --help)");
+                              : (options.demo ? "--demo takes one output file" : "expected INPUT and OUTPUT (see --help)");
         return std::nullopt;
     }
 

@@ -14,6 +14,9 @@ constexpr int titleHeight = 40;
 constexpr int axisHeight = 28;
 constexpr int leftMargin = 70, rightMargin = 20;
 constexpr double rmsWindowSeconds = 0.02;
+constexpr int plotColumns = plotWidth - leftMargin - rightMargin;
+constexpr int overviewNameWidth = 230, overviewRowHeight = 70;
+constexpr int overviewColumns = plotWidth - overviewNameWidth - leftMargin - rightMargin;
 
 const juce::Colour background { 0xff15171a };
 const juce::Colour grid { 0xff2c3036 };
@@ -25,31 +28,14 @@ const juce::Colour label { 0xffd0d4d9 };
 const juce::Colour gainLine { 0xff7fd1b9 };
 const juce::Colour rightGainLine { 0xff6f9fd8 };
 
-float rmsAround (const float* samples, int numSamples, int centre, int window)
-{
-    const auto begin = std::max (0, centre - window / 2);
-    const auto end = std::min (numSamples, begin + window);
-    double sum = 0.0;
-    for (int i = begin; i < end; ++i)
-        sum += static_cast<double> (samples[i]) * samples[i];
-    return end > begin ? static_cast<float> (std::sqrt (sum / (end - begin))) : 0.0f;
-}
-
 /** Minimum and maximum of the samples that fall in each pixel column. */
-void drawWave (juce::Graphics& g, const float* samples, int numSamples, juce::Rectangle<float> area, juce::Colour colour)
+void drawWave (juce::Graphics& g, const ChannelTrace& trace, juce::Rectangle<float> area, juce::Colour colour)
 {
     g.setColour (colour);
-    const auto columns = static_cast<int> (area.getWidth());
-    for (int x = 0; x < columns; ++x)
+    jassert (trace.getNumColumns() == static_cast<int> (area.getWidth()));
+    for (int x = 0; x < trace.getNumColumns(); ++x)
     {
-        const auto begin = static_cast<int> (static_cast<juce::int64> (x) * numSamples / columns);
-        const auto end = std::max (begin + 1, static_cast<int> (static_cast<juce::int64> (x + 1) * numSamples / columns));
-        auto low = 1.0f, high = -1.0f;
-        for (int i = begin; i < std::min (end, numSamples); ++i)
-        {
-            low = std::min (low, samples[i]);
-            high = std::max (high, samples[i]);
-        }
+        const auto low = trace.lowAt (x), high = trace.highAt (x);
         if (high < low)
             continue;
         const auto toY = [&] (float v) { return area.getCentreY() - juce::jlimit (-1.0f, 1.0f, v) * area.getHeight() * 0.5f; };
@@ -58,16 +44,13 @@ void drawWave (juce::Graphics& g, const float* samples, int numSamples, juce::Re
 }
 
 /** RMS over a short sliding window, drawn as a mirrored outline around the centre line. */
-void drawEnvelope (juce::Graphics& g, const float* samples, int numSamples, double sampleRate, juce::Rectangle<float> area, juce::Colour colour)
+void drawEnvelope (juce::Graphics& g, const ChannelTrace& trace, juce::Rectangle<float> area, juce::Colour colour)
 {
-    const auto window = std::max (1, static_cast<int> (rmsWindowSeconds * sampleRate));
-    const auto columns = static_cast<int> (area.getWidth());
     juce::Path upper, lower;
 
-    for (int x = 0; x < columns; ++x)
+    for (int x = 0; x < trace.getNumColumns(); ++x)
     {
-        const auto centre = static_cast<int> (static_cast<juce::int64> (x) * numSamples / columns);
-        const auto rms = rmsAround (samples, numSamples, centre, window);
+        const auto rms = trace.rmsAt (x);
         const auto px = area.getX() + static_cast<float> (x);
         const auto offset = juce::jlimit (0.0f, 1.0f, rms) * area.getHeight() * 0.5f;
         if (x == 0)
@@ -102,18 +85,14 @@ void drawGainLaneFrame (juce::Graphics& g, juce::Rectangle<float> area)
 
 /** Output level over input level in decibels, in a lane drawn by drawGainLaneFrame: the step
     pattern at a glance. */
-void drawGainLine (juce::Graphics& g, const float* in, const float* out, int numSamples, double sampleRate, juce::Rectangle<float> area,
-                   juce::Colour colour)
+void drawGainLine (juce::Graphics& g, const ChannelTrace& in, const ChannelTrace& out, juce::Rectangle<float> area, juce::Colour colour)
 {
     const auto zeroY = area.getY() + area.getHeight() * 0.25f;
-    const auto window = std::max (1, static_cast<int> (rmsWindowSeconds * sampleRate));
-    const auto columns = static_cast<int> (area.getWidth());
     juce::Path line;
-    for (int x = 0; x < columns; ++x)
+    for (int x = 0; x < out.getNumColumns(); ++x)
     {
-        const auto centre = static_cast<int> (static_cast<juce::int64> (x) * numSamples / columns);
-        const auto inRms = rmsAround (in, numSamples, centre, window);
-        const auto outRms = rmsAround (out, numSamples, centre, window);
+        const auto inRms = in.rmsAt (x);
+        const auto outRms = out.rmsAt (x);
         const auto db = inRms > 1.0e-5f ? juce::Decibels::gainToDecibels (outRms / inRms, -gainRangeDb) : 0.0f;
         const auto y = zeroY - juce::jlimit (-gainRangeDb * 0.75f, gainRangeDb * 0.25f, db) / gainRangeDb * area.getHeight();
         if (x == 0)
@@ -126,9 +105,9 @@ void drawGainLine (juce::Graphics& g, const float* in, const float* out, int num
 }
 
 /** The input channel an output channel is compared with: a mono input serves both. */
-const float* inputFor (const juce::AudioBuffer<float>& input, int outputChannel)
+const RenderTrace::Channel& inputFor (const RenderTrace& trace, int outputChannel)
 {
-    return input.getReadPointer (std::min (outputChannel, input.getNumChannels() - 1));
+    return trace.input[static_cast<size_t> (std::min (outputChannel, trace.getNumChannels() - 1))];
 }
 
 bool writePng (const juce::Image& image, const juce::File& destination)
@@ -139,10 +118,99 @@ bool writePng (const juce::Image& image, const juce::File& destination)
 }
 } // namespace
 
-bool writeWaveformPlot (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
-                        double sampleRate, const juce::String& title, const juce::File& destination)
+//==============================================================================
+ChannelTrace::ChannelTrace (juce::int64 totalSamples, int columns, int windowLength, bool withExtremes)
+    : total (totalSamples),
+      window (windowLength),
+      lows (withExtremes ? static_cast<size_t> (columns) : 0, 1.0f),
+      highs (withExtremes ? static_cast<size_t> (columns) : 0, -1.0f),
+      sumsOfSquares (static_cast<size_t> (columns), 0.0)
 {
-    const auto channels = output.getNumChannels();
+}
+
+juce::int64 ChannelTrace::columnStart (int column) const noexcept { return column * total / getNumColumns(); }
+
+juce::int64 ChannelTrace::columnEnd (int column) const noexcept
+{
+    return std::min (total, std::max (columnStart (column) + 1, (column + 1) * total / getNumColumns()));
+}
+
+juce::int64 ChannelTrace::windowStart (int column) const noexcept { return std::max<juce::int64> (0, columnStart (column) - window / 2); }
+juce::int64 ChannelTrace::windowEnd (int column) const noexcept { return std::min (total, windowStart (column) + window); }
+
+void ChannelTrace::add (const float* samples, int numSamples)
+{
+    // The columns' sample ranges and windows both move on with the column, so the ones that hold a
+    // sample are a run of neighbours; each keeps its sum in the order of the samples.
+    const auto columns = getNumColumns();
+    const auto withExtremes = ! lows.empty();
+
+    for (int i = 0; i < numSamples; ++i, ++position)
+    {
+        const auto sample = samples[i];
+
+        if (withExtremes)
+        {
+            while (firstColumn < columns && columnEnd (firstColumn) <= position)
+                ++firstColumn;
+            while (lastColumn + 1 < columns && columnStart (lastColumn + 1) <= position)
+                ++lastColumn;
+            for (auto x = firstColumn; x <= lastColumn; ++x)
+            {
+                auto& low = lows[static_cast<size_t> (x)];
+                auto& high = highs[static_cast<size_t> (x)];
+                low = std::min (low, sample);
+                high = std::max (high, sample);
+            }
+        }
+
+        while (firstWindow < columns && windowEnd (firstWindow) <= position)
+            ++firstWindow;
+        while (lastWindow + 1 < columns && windowStart (lastWindow + 1) <= position)
+            ++lastWindow;
+        const auto square = static_cast<double> (sample) * sample;
+        for (auto x = firstWindow; x <= lastWindow; ++x)
+            sumsOfSquares[static_cast<size_t> (x)] += square;
+    }
+}
+
+float ChannelTrace::rmsAt (int column) const
+{
+    const auto count = windowEnd (column) - windowStart (column);
+    return count > 0 ? static_cast<float> (std::sqrt (sumsOfSquares[static_cast<size_t> (column)] / static_cast<double> (count))) : 0.0f;
+}
+
+//==============================================================================
+RenderTrace::RenderTrace (int numChannels, juce::int64 total, double rate) : sampleRate (rate), totalSamples (total)
+{
+    const auto window = std::max (1, static_cast<int> (rmsWindowSeconds * sampleRate));
+    for (auto* side : { &input, &output })
+        for (int c = 0; c < numChannels; ++c)
+            side->push_back ({ ChannelTrace (total, plotColumns, window, true), ChannelTrace (total, overviewColumns, window, false) });
+}
+
+void RenderTrace::addInput (const juce::AudioBuffer<float>& block, int numSamples)
+{
+    for (int c = 0; c < getNumChannels(); ++c)
+    {
+        input[static_cast<size_t> (c)].plot.add (block.getReadPointer (c), numSamples);
+        input[static_cast<size_t> (c)].overview.add (block.getReadPointer (c), numSamples);
+    }
+}
+
+void RenderTrace::addOutput (const juce::AudioBuffer<float>& block, int numSamples)
+{
+    for (int c = 0; c < getNumChannels(); ++c)
+    {
+        output[static_cast<size_t> (c)].plot.add (block.getReadPointer (c), numSamples);
+        output[static_cast<size_t> (c)].overview.add (block.getReadPointer (c), numSamples);
+    }
+}
+
+//==============================================================================
+bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, const juce::File& destination)
+{
+    const auto channels = trace.getNumChannels();
     const auto height = titleHeight + channels * (panelHeight + gainHeight) + axisHeight;
     juce::Image image (juce::Image::RGB, plotWidth, height, true);
     juce::Graphics g (image);
@@ -156,13 +224,14 @@ bool writeWaveformPlot (const juce::AudioBuffer<float>& input, const juce::Audio
     const auto legend = juce::String ("input (grey), output (orange), 20 ms RMS (lines); green: output over input level");
     g.drawText (legend, plotWidth - 720, 8, 700, 24, juce::Justification::centredRight);
 
-    const auto seconds = output.getNumSamples() / sampleRate;
-    const auto plotArea = juce::Rectangle<float> (static_cast<float> (leftMargin), 0.0f,
-                                                  static_cast<float> (plotWidth - leftMargin - rightMargin), 0.0f);
+    const auto seconds = static_cast<double> (trace.getTotalSamples()) / trace.getSampleRate();
+    const auto plotArea = juce::Rectangle<float> (static_cast<float> (leftMargin), 0.0f, static_cast<float> (plotColumns), 0.0f);
     const auto secondStep = seconds > 20.0 ? 5.0 : (seconds > 4.0 ? 1.0 : 0.25);
 
     for (int c = 0; c < channels; ++c)
     {
+        const auto& in = inputFor (trace, c);
+        const auto& out = trace.output[static_cast<size_t> (c)];
         const auto top = titleHeight + c * (panelHeight + gainHeight);
         const auto area = plotArea.withY (static_cast<float> (top + 6)).withHeight (static_cast<float> (panelHeight - 12));
         g.setColour (grid);
@@ -171,14 +240,14 @@ bool writeWaveformPlot (const juce::AudioBuffer<float>& input, const juce::Audio
         for (double t = secondStep; t < seconds; t += secondStep)
             g.drawVerticalLine (static_cast<int> (area.getX() + area.getWidth() * static_cast<float> (t / seconds)), area.getY(), area.getBottom());
 
-        drawWave (g, inputFor (input, c), input.getNumSamples(), area, inputWave);
-        drawWave (g, output.getReadPointer (c), output.getNumSamples(), area, outputWave.withAlpha (0.85f));
-        drawEnvelope (g, inputFor (input, c), input.getNumSamples(), sampleRate, area, inputEnvelope);
-        drawEnvelope (g, output.getReadPointer (c), output.getNumSamples(), sampleRate, area, outputEnvelope);
+        drawWave (g, in.plot, area, inputWave);
+        drawWave (g, out.plot, area, outputWave.withAlpha (0.85f));
+        drawEnvelope (g, in.plot, area, inputEnvelope);
+        drawEnvelope (g, out.plot, area, outputEnvelope);
 
         const auto lane = plotArea.withY (static_cast<float> (top + panelHeight)).withHeight (static_cast<float> (gainHeight - 10));
         drawGainLaneFrame (g, lane);
-        drawGainLine (g, inputFor (input, c), output.getReadPointer (c), output.getNumSamples(), sampleRate, lane, gainLine);
+        drawGainLine (g, in.plot, out.plot, lane, gainLine);
 
         g.setColour (label);
         g.drawText (channels == 1 ? "Mono" : (c == 0 ? "Left" : "Right"), 4, static_cast<int> (area.getY()), leftMargin - 8, 20,
@@ -196,11 +265,9 @@ bool writeWaveformPlot (const juce::AudioBuffer<float>& input, const juce::Audio
     return writePng (image, destination);
 }
 
-bool writeLevelOverview (const juce::AudioBuffer<float>& input, const std::vector<OverviewRow>& rows, double sampleRate,
-                         const juce::String& title, const juce::File& destination)
+bool writeLevelOverview (const std::vector<OverviewRow>& rows, const juce::String& title, const juce::File& destination)
 {
-    constexpr int nameWidth = 230, rowHeight = 70;
-    const auto height = titleHeight + static_cast<int> (rows.size()) * rowHeight + 8;
+    const auto height = titleHeight + static_cast<int> (rows.size()) * overviewRowHeight + 8;
     juce::Image image (juce::Image::RGB, plotWidth, height, true);
     juce::Graphics g (image);
     g.fillAll (background);
@@ -212,21 +279,22 @@ bool writeLevelOverview (const juce::AudioBuffer<float>& input, const std::vecto
     g.drawText ("output over input level, 0 dB to -18 dB; green: left, blue: right", plotWidth - 620, 8, 600, 24,
                 juce::Justification::centredRight);
 
-    const auto lane = juce::Rectangle<float> (static_cast<float> (nameWidth + leftMargin), 0.0f,
-                                              static_cast<float> (plotWidth - nameWidth - leftMargin - rightMargin), static_cast<float> (rowHeight - 10));
+    const auto lane = juce::Rectangle<float> (static_cast<float> (overviewNameWidth + leftMargin), 0.0f, static_cast<float> (overviewColumns),
+                                              static_cast<float> (overviewRowHeight - 10));
     for (size_t r = 0; r < rows.size(); ++r)
     {
-        const auto top = static_cast<float> (titleHeight + static_cast<int> (r) * rowHeight);
-        const auto& output = rows[r].output;
+        const auto top = static_cast<float> (titleHeight + static_cast<int> (r) * overviewRowHeight);
+        const auto& trace = rows[r].trace;
         drawGainLaneFrame (g, lane.withY (top));
         // The right channel first, so that the left one stays on top where they meet.
-        for (int c = output.getNumChannels() - 1; c >= 0; --c)
-            drawGainLine (g, inputFor (input, c), output.getReadPointer (c), output.getNumSamples(), sampleRate, lane.withY (top),
+        for (int c = trace.getNumChannels() - 1; c >= 0; --c)
+            drawGainLine (g, inputFor (trace, c).overview, trace.output[static_cast<size_t> (c)].overview, lane.withY (top),
                           c == 0 ? gainLine : rightGainLine);
 
         g.setColour (label);
         g.setFont (15.0f);
-        g.drawText (rows[r].name, 8, static_cast<int> (top), nameWidth, static_cast<int> (lane.getHeight()), juce::Justification::centredLeft);
+        g.drawText (rows[r].name, 8, static_cast<int> (top), overviewNameWidth, static_cast<int> (lane.getHeight()),
+                    juce::Justification::centredLeft);
     }
 
     return writePng (image, destination);

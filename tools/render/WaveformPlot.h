@@ -5,18 +5,77 @@
 
 #include <vector>
 
+/** One channel as the pictures draw it, gathered block by block: for each pixel column of a lane,
+    the lowest and highest sample among the column's samples and the sum of squares over a short
+    window that starts half a window before the column's first sample. Its size depends on the
+    number of columns only, never on the length of the audio. */
+class ChannelTrace
+{
+public:
+    ChannelTrace (juce::int64 totalSamples, int columns, int window, bool withExtremes);
+
+    void add (const float* samples, int numSamples);
+
+    int getNumColumns() const noexcept { return static_cast<int> (sumsOfSquares.size()); }
+    juce::int64 getTotalSamples() const noexcept { return total; }
+
+    /** The column's lowest and highest sample; low > high for a column without samples. */
+    float lowAt (int column) const { return lows[static_cast<size_t> (column)]; }
+    float highAt (int column) const { return highs[static_cast<size_t> (column)]; }
+
+    /** The RMS over the column's window. */
+    float rmsAt (int column) const;
+
+private:
+    juce::int64 columnStart (int column) const noexcept;
+    juce::int64 columnEnd (int column) const noexcept;
+    juce::int64 windowStart (int column) const noexcept;
+    juce::int64 windowEnd (int column) const noexcept;
+
+    juce::int64 total;
+    int window;
+    std::vector<float> lows, highs;
+    std::vector<double> sumsOfSquares;
+    juce::int64 position = 0;
+    // The columns whose samples and whose windows hold the next sample, from first to last.
+    int firstColumn = 0, lastColumn = -1, firstWindow = 0, lastWindow = -1;
+};
+
+/** What the pictures need of one rendering, gathered block by block as it passes: the input and
+    the output of every channel, at the columns of the waveform plot and of the preset overview. */
+class RenderTrace
+{
+public:
+    RenderTrace (int numChannels, juce::int64 totalSamples, double sampleRate);
+
+    void addInput (const juce::AudioBuffer<float>& block, int numSamples);
+    void addOutput (const juce::AudioBuffer<float>& block, int numSamples);
+
+    int getNumChannels() const noexcept { return static_cast<int> (input.size()); }
+    double getSampleRate() const noexcept { return sampleRate; }
+    juce::int64 getTotalSamples() const noexcept { return totalSamples; }
+
+    struct Channel
+    {
+        ChannelTrace plot, overview;
+    };
+    std::vector<Channel> input, output;
+
+private:
+    double sampleRate;
+    juce::int64 totalSamples;
+};
+
 /** Draws each channel's input and output waveforms with their short-term RMS envelopes over a
     time axis in seconds, and writes the picture as a PNG. Returns false when it cannot write. */
-bool writeWaveformPlot (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
-                        double sampleRate, const juce::String& title, const juce::File& destination);
+bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, const juce::File& destination);
 
 struct OverviewRow
 {
     juce::String name;
-    juce::AudioBuffer<float> output;
+    RenderTrace trace;
 };
 
 /** Draws one row per rendering of the same input: its name and the output-over-input level lane
     of each channel, stacked, and writes the picture as a PNG. Returns false when it cannot write. */
-bool writeLevelOverview (const juce::AudioBuffer<float>& input, const std::vector<OverviewRow>& rows, double sampleRate,
-                         const juce::String& title, const juce::File& destination);
+bool writeLevelOverview (const std::vector<OverviewRow>& rows, const juce::String& title, const juce::File& destination);

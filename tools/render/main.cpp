@@ -3,8 +3,11 @@
 
 #include "DemoRiff.h"
 #include "FactoryPresetFiles.h"
+#include "InputAudio.h"
+#include "OutputAudio.h"
 #include "ParameterResolver.h"
 #include "PluginLoader.h"
+#include "RenderFailure.h"
 #include "RenderOptions.h"
 #include "Vst3PresetLoading.h"
 #include "VstPresetFile.h"
@@ -12,7 +15,7 @@
 
 #include "pedals/tessary/TessaryDescriptor.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
@@ -21,61 +24,8 @@
 namespace
 {
 constexpr int badInput = 2;
-constexpr double minimumSampleRate = 22050.0, maximumSampleRate = 192000.0;
 
-struct Failure
-{
-    juce::String message;
-};
-
-struct InputAudio
-{
-    juce::AudioBuffer<float> samples;
-    double sampleRate = 0.0;
-};
-
-InputAudio readInput (const juce::File& file)
-{
-    if (! file.existsAsFile())
-        throw Failure { "no input file " + file.getFullPathName() };
-
-    juce::AudioFormatManager formats;
-    formats.registerFormat (new juce::WavAudioFormat(), true);
-    formats.registerFormat (new juce::AiffAudioFormat(), false);
-    formats.registerFormat (new juce::FlacAudioFormat(), false);
-    formats.registerFormat (new juce::OggVorbisAudioFormat(), false);
-
-    // Every reader is tried, whatever the file's extension says.
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    for (auto* format : formats)
-    {
-        auto stream = file.createInputStream();
-        if (stream == nullptr)
-            throw Failure { "cannot read " + file.getFullPathName() };
-        reader.reset (format->createReaderFor (stream.release(), true));
-        if (reader != nullptr)
-            break;
-    }
-
-    if (reader == nullptr)
-        throw Failure { file.getFileName() + " is not a WAV, AIFF, FLAC or Ogg Vorbis file" };
-
-    if (reader->numChannels < 1 || reader->numChannels > 2)
-        throw Failure { file.getFileName() + " has " + juce::String (reader->numChannels) + " channels; supported are mono and stereo" };
-
-    if (reader->sampleRate < minimumSampleRate || reader->sampleRate > maximumSampleRate)
-        throw Failure { file.getFileName() + " is at " + juce::String (reader->sampleRate) + " Hz; supported are 22050 to 192000 Hz" };
-
-    if (reader->lengthInSamples > std::numeric_limits<int>::max())
-        throw Failure { file.getFileName() + " is too long" };
-
-    InputAudio input;
-    input.sampleRate = reader->sampleRate;
-    input.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    if (! reader->read (&input.samples, 0, input.samples.getNumSamples(), 0, true, true))
-        throw Failure { "cannot read the audio of " + file.getFileName() };
-    return input;
-}
+using Failure = RenderFailure;
 
 void checkWritableFolder (const juce::File& file, const char* what)
 {
@@ -83,30 +33,11 @@ void checkWritableFolder (const juce::File& file, const char* what)
         throw Failure { juce::String ("the ") + what + " folder " + file.getParentDirectory().getFullPathName() + " does not exist" };
 }
 
-/** Writes into a temporary file beside the target and renames it at the end, so a failed run
-    leaves neither a partial file nor a damaged old one. */
-void writeOutput (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& destination)
+/** Nothing the renderer writes may land on the input: the user's recording stays as it is. */
+void checkIsNotInput (const juce::File& written, const juce::File& input)
 {
-    juce::TemporaryFile temporary (destination);
-    {
-        auto stream = temporary.getFile().createOutputStream();
-        if (stream == nullptr)
-            throw Failure { "cannot write " + destination.getFullPathName() };
-
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate,
-                                                                              static_cast<unsigned> (audio.getNumChannels()),
-                                                                              32, {}, 0));
-        if (writer == nullptr)
-            throw Failure { "cannot write a WAV file at " + juce::String (sampleRate) + " Hz" };
-        stream.release(); // the writer owns it now
-
-        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-            throw Failure { "writing " + destination.getFullPathName() + " failed" };
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        throw Failure { "cannot replace " + destination.getFullPathName() };
+    if (input != juce::File() && isSameFile (written, input))
+        throw Failure { written.getFullPathName() + " is the input file: choose another name for what is written" };
 }
 
 class ProgressBar
@@ -183,7 +114,10 @@ Preset findPreset (const juce::String& nameOrPath)
 void listPresets()
 {
     for (const auto& preset : tessaryFactoryPresets())
-        std::printf ("%-18s %-11s %2s steps  %s\n", preset.name, preset.mode, preset.steps, preset.description);
+    {
+        const auto steps = juce::String (preset.steps) + (juce::String (preset.steps) == "1" ? " step" : " steps");
+        std::printf ("%-18s %-11s %8s  %s\n", preset.name, preset.mode, steps.toRawUTF8(), preset.description);
+    }
 }
 
 /** Hands a preset to the plug-in as a host does: a VST3 instance reads the file itself, the
@@ -202,16 +136,18 @@ void applyPreset (juce::AudioProcessor& plugin, bool internal, const Preset& pre
         throw Failure { "the plug-in refused the preset " + preset.name };
 }
 
-/** Renders @p input through a new instance of the plug-in, started from @p preset when there is
-    one, with the scheduled changes applied on top. */
-juce::AudioBuffer<float> render (const RenderOptions& options, const InputAudio& input, const Preset* preset,
-                                 const std::vector<ScheduledChange>& schedule)
+/** Renders @p input from its start through a new instance of the plug-in, started from @p preset
+    when there is one, with the scheduled changes applied on top, block by block into @p output,
+    gathering what the pictures need in @p trace. */
+void render (const RenderOptions& options, InputAudio& input, const Preset* preset, const std::vector<ScheduledChange>& schedule,
+             OutputAudio& output, RenderTrace& trace)
 {
     juce::String problem;
-    const auto channels = input.samples.getNumChannels();
+    const auto channels = input.getNumChannels();
+    const auto sampleRate = input.getSampleRate();
     const auto bundle = options.pluginPath.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (options.pluginPath)
                                                         : defaultBundle();
-    auto plugin = loadFerrolume (options.internal, bundle, input.sampleRate, options.blockSize, problem);
+    auto plugin = loadFerrolume (options.internal, bundle, sampleRate, options.blockSize, problem);
     if (plugin == nullptr)
         throw Failure { problem };
 
@@ -222,33 +158,38 @@ juce::AudioBuffer<float> render (const RenderOptions& options, const InputAudio&
     if (! plugin->setBusesLayout (buses))
         throw Failure { "the plug-in refused a " + juce::String (channels) + "-channel layout" };
 
-    plugin->setRateAndBufferSizeDetails (input.sampleRate, options.blockSize);
-    plugin->prepareToPlay (input.sampleRate, options.blockSize);
+    plugin->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+    plugin->prepareToPlay (sampleRate, options.blockSize);
     if (preset != nullptr)
         applyPreset (*plugin, options.internal, *preset);
 
     const auto& parameters = plugin->getParameters();
-    auto output = input.samples;
+    juce::AudioBuffer<float> block (channels, options.blockSize);
     juce::MidiBuffer midi;
     ProgressBar progress (! options.quiet && isatty (STDERR_FILENO));
     size_t nextChange = 0;
+    const auto total = input.getLength();
+    input.rewind();
 
-    for (int start = 0; start < output.getNumSamples(); start += options.blockSize)
+    for (juce::int64 start = 0; start < total; start += options.blockSize)
     {
         // Changes reach the plug-in as a host sends them: normalised values, at block starts.
-        const auto blockStartSeconds = start / input.sampleRate;
+        const auto blockStartSeconds = static_cast<double> (start) / sampleRate;
         for (; nextChange < schedule.size() && schedule[nextChange].seconds <= blockStartSeconds; ++nextChange)
             if (auto* parameter = parameters[schedule[nextChange].index])
                 parameter->setValueNotifyingHost (schedule[nextChange].normalisedValue);
 
-        const auto length = std::min (options.blockSize, output.getNumSamples() - start);
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), channels, start, length);
+        const auto length = static_cast<int> (std::min<juce::int64> (options.blockSize, total - start));
+        block.setSize (channels, length, false, false, true);
+        input.read (block, length);
+        trace.addInput (block, length);
         plugin->processBlock (block, midi);
-        progress.update (static_cast<double> (start + length) / output.getNumSamples());
+        trace.addOutput (block, length);
+        output.write (block, length);
+        progress.update (static_cast<double> (start + length) / static_cast<double> (total));
     }
 
     plugin->releaseResources();
-    return output;
 }
 
 juce::String inputName (const RenderOptions& options)
@@ -256,33 +197,41 @@ juce::String inputName (const RenderOptions& options)
     return options.demo ? juce::String ("demo riff") : options.input.getFileName();
 }
 
-void writePlot (const InputAudio& input, const juce::AudioBuffer<float>& output, const juce::String& title, const juce::File& file)
+void writePlot (const RenderTrace& trace, const juce::String& title, const juce::File& file)
 {
-    if (! writeWaveformPlot (input.samples, output, input.sampleRate, title, file))
+    if (! writeWaveformPlot (trace, title, file))
         throw Failure { "cannot write the plot " + file.getFullPathName() };
 }
 
-/** Renders through every factory preset into the folder: NAME.wav, NAME.png and overview.png. */
-void renderEveryPreset (const RenderOptions& options, const InputAudio& input, const std::vector<ScheduledChange>& schedule)
+/** Renders through every factory preset into the folder: NAME.wav, NAME.png and overview.png,
+    replacing those files and leaving every other file of the folder alone. */
+void renderEveryPreset (const RenderOptions& options, InputAudio& input, const std::vector<ScheduledChange>& schedule)
 {
     const auto& folder = options.everyPreset;
     if (! folder.createDirectory())
         throw Failure { "cannot create the folder " + folder.getFullPathName() };
 
+    const auto overviewFile = folder.getChildFile ("overview.png");
+    checkIsNotInput (overviewFile, options.input);
+    for (const auto& factory : tessaryFactoryPresets())
+        for (const auto* extension : { ".wav", ".png" })
+            checkIsNotInput (folder.getChildFile (juce::String (factory.name) + extension), options.input);
+
     std::vector<OverviewRow> rows;
     for (const auto& factory : tessaryFactoryPresets())
     {
         const auto preset = checkedPreset (factory.name, factoryPresetFiles::vst3PresetFor (factory));
-        auto output = render (options, input, &preset, schedule);
-        writeOutput (output, input.sampleRate, folder.getChildFile (preset.name + ".wav"));
-        writePlot (input, output, "Ferrolume \"" + preset.name + "\": " + inputName (options) + " -> " + preset.name + ".wav",
+        OutputAudio output (folder.getChildFile (preset.name + ".wav"), input.getSampleRate(), input.getNumChannels());
+        RenderTrace trace (input.getNumChannels(), input.getLength(), input.getSampleRate());
+        render (options, input, &preset, schedule, output, trace);
+        output.commit();
+        writePlot (trace, "Ferrolume \"" + preset.name + "\": " + inputName (options) + " -> " + preset.name + ".wav",
                    folder.getChildFile (preset.name + ".png"));
-        rows.push_back ({ preset.name, std::move (output) });
+        rows.push_back ({ preset.name, std::move (trace) });
     }
 
-    if (! writeLevelOverview (input.samples, rows, input.sampleRate, "Ferrolume factory presets: " + inputName (options),
-                              folder.getChildFile ("overview.png")))
-        throw Failure { "cannot write the overview " + folder.getChildFile ("overview.png").getFullPathName() };
+    if (! writeLevelOverview (rows, "Ferrolume factory presets: " + inputName (options), overviewFile))
+        throw Failure { "cannot write the overview " + overviewFile.getFullPathName() };
 }
 
 int run (const juce::StringArray& arguments)
@@ -321,39 +270,42 @@ int run (const juce::StringArray& arguments)
 
     const auto everyPreset = options->everyPreset != juce::File();
     if (everyPreset)
+    {
         checkWritableFolder (options->everyPreset, "preset output");
+    }
     else
+    {
         checkWritableFolder (options->output, "output");
+        OutputAudio::checkName (options->output);
+        checkIsNotInput (options->output, options->input);
+    }
     if (options->plot != juce::File())
+    {
         checkWritableFolder (options->plot, "plot");
+        checkIsNotInput (options->plot, options->input);
+        if (isSameFile (options->plot, options->output) || options->plot == options->output)
+            throw Failure { "the plot and the output are both " + options->output.getFullPathName() };
+    }
 
-    InputAudio input;
-    if (options->demo)
-    {
-        input.samples = makeDemoRiff();
-        input.sampleRate = demoRiffSampleRate;
-    }
-    else
-    {
-        input = readInput (options->input);
-    }
+    const auto input = options->demo ? inputFromMemory (makeDemoRiff(), demoRiffSampleRate) : openInputFile (options->input);
 
     if (everyPreset)
     {
-        renderEveryPreset (*options, input, schedule);
+        renderEveryPreset (*options, *input, schedule);
         return 0;
     }
 
-    const auto output = render (*options, input, preset ? &*preset : nullptr, schedule);
-    writeOutput (output, input.sampleRate, options->output);
+    OutputAudio output (options->output, input->getSampleRate(), input->getNumChannels());
+    RenderTrace trace (input->getNumChannels(), input->getLength(), input->getSampleRate());
+    render (*options, *input, preset ? &*preset : nullptr, schedule, output, trace);
+    output.commit();
 
     if (options->plot != juce::File())
-        writePlot (input, output, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->plot);
+        writePlot (trace, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->plot);
 
     return 0;
 }
 } // namespace
-
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI framework;
