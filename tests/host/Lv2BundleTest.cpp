@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -161,4 +162,25 @@ TEST_F (Lv2Bundle, ListsEveryFactoryPresetByNameAndNoUnnamedOne)
     for (const auto& preset : tessaryFactoryPresets())
         expected.insert (preset.name);
     EXPECT_EQ (labels, expected);
+}
+
+TEST_F (Lv2Bundle, ChoicesAreWholeNumbersAndTheSwitchABooleanSoHostsOfferListsAndSwitches)
+{
+    const juce::String atom ("http://lv2plug.in/ns/ext/atom#");
+    for (const auto& entry : tessaryParameterTable)
+    {
+        auto* parameter = uri_ (juce::String (FERROLUME_LV2_URI) + ":" + entry.id);
+        const auto range = valuesOf (parameter, "http://www.w3.org/2000/01/rdf-schema#range");
+        const auto properties = valuesOf (parameter, (juce::String (lv2Core) + "portProperty").toRawUTF8());
+        lilv_node_free (parameter);
+        const auto has = [&properties] (const char* name) {
+            return std::find (properties.begin(), properties.end(), juce::String (lv2Core) + name) != properties.end();
+        };
+
+        const auto expectedRange = entry.isBool ? "Bool" : (entry.choices != nullptr ? "Int" : "Float");
+        EXPECT_EQ (range, std::vector<juce::String> { atom + expectedRange }) << entry.id;
+        EXPECT_EQ (has ("enumeration"), entry.isBool || entry.choices != nullptr) << entry.id;
+        EXPECT_EQ (has ("integer"), entry.choices != nullptr) << entry.id;
+        EXPECT_EQ (has ("toggled"), entry.isBool) << entry.id;
+    }
 }

@@ -70,6 +70,19 @@ juce::String eachStatement (const juce::String& text, Change change)
     return result;
 }
 
+/** A choice or a switch as hosts show one: JUCE describes every parameter as a float, so hosts
+    that go by the range (Ardour among them) offer sliders. A choice's range becomes whole numbers,
+    an on/off parameter's a boolean; JUCE's client takes either kind of value. */
+juce::String withChoiceRange (const juce::String& block)
+{
+    if (! block.contains ("lv2:enumeration"))
+        return block;
+
+    const auto isSwitch = block.contains ("lv2:toggled");
+    return block.replace ("rdfs:range atom:Float ;", isSwitch ? "rdfs:range atom:Bool ;" : "rdfs:range atom:Int ;")
+        .replace ("lv2:portProperty lv2:enumeration ", isSwitch ? "lv2:portProperty lv2:enumeration " : "lv2:portProperty lv2:enumeration , lv2:integer ");
+}
+
 juce::String withClass (const juce::String& statement)
 {
     return statement.replace ("\ta lv2:Plugin ;", juce::String ("\ta lv2:Plugin , ") + pluginClass + " ;");
@@ -82,7 +95,7 @@ juce::String correctPluginDescription (const juce::String& dspTurtle)
         return dspTurtle;
 
     auto corrected = eachStatement (dspTurtle, [] (const juce::String& statement) {
-        return statement.contains ("a lv2:Parameter") ? withPlainScalePoints (statement) : withClass (statement);
+        return statement.contains ("a lv2:Parameter") ? withChoiceRange (withPlainScalePoints (statement)) : withClass (statement);
     });
 
     juce::StringArray lines, kept;
