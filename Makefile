@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps configure bench bench-editor assets install-plugins clean format check-format check-math
+.PHONY: run test build build-run deps configure bench bench-editor assets install-plugins clean format check-format check-math
 
 ARTEFACTS = $(BUILD_DIR)/Ferrolume_artefacts/$(BUILD_TYPE)
 VST3_DIR ?= $(HOME)/.vst3
@@ -26,12 +26,19 @@ configure: deps $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
+# What `make run` runs, and nothing else: the plug-ins, the factory presets, the renderer and the
+# editor's picture tool (the tests and benchmarks are left to `make test` and `make bench`).
+RUN_TARGETS = Ferrolume_VST3 Ferrolume_LV2 ferrolume_factory_presets ferrolume-render ferrolume-snapshot
+
+build-run: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target $(RUN_TARGETS)
+
 run: install-plugins
-	tools/run-demo.sh "$(BUILD_DIR)" "$(VST3_DIR)" "$(BIN_DIR)" "$(DEMO_DIR)" "$(PRESETS_DIR)"
+	tools/run-demo.sh "$(BUILD_DIR)" "$(VST3_DIR)" "$(LV2_DIR)" "$(BIN_DIR)" "$(DEMO_DIR)" "$(PRESETS_DIR)" "$(VST3_PRESET_DIR)"
 
 # The bundles go to the current user's standard plug-in folders, replacing older copies whole; the
 # factory presets go beside the user's own presets, replacing only their own files.
-install-plugins: build
+install-plugins: build-run
 	mkdir -p "$(VST3_DIR)" "$(LV2_DIR)" "$(VST3_PRESET_DIR)"
 	rm -rf "$(VST3_DIR)/Ferrolume.vst3" "$(LV2_DIR)/Ferrolume.lv2"
 	cp -R "$(ARTEFACTS)/VST3/Ferrolume.vst3" "$(VST3_DIR)/"
