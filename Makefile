@@ -133,3 +133,24 @@ check-sanitize:
 fuzz:
 	@tools/install-deps.sh $(CLANG_PACKAGES)
 	tests/fuzz/run-fuzzers.sh "$(FUZZ_DIR)" "$(FUZZ_SECONDS)" "$(JOBS)"
+
+# Releases. `make dist` puts into dist/, each named with the version (written once, in
+# CMakeLists.txt): the Windows installer and a zip of the Windows bundle with the presets, the
+# Debian package, and SHA256SUMS. `make check-dist` checks them where they land: the installer under
+# Wine in a fresh prefix, the package installed on this machine and removed again (needs root).
+VERSION := $(shell sed -n 's/^project.Ferrolume VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+DIST_DIR ?= dist
+DIST_PACKAGES = nsis lintian
+
+.PHONY: dist check-dist
+
+dist: build-run windows
+	@tools/install-deps.sh $(DIST_PACKAGES)
+	tools/dist/make-dist.sh "$(BUILD_DIR)" "$(WINDOWS_BUILD_DIR)" "$(VERSION)" "$(DIST_DIR)"
+
+check-dist: dist
+	cmake --build "$(WINDOWS_BUILD_DIR)" --target ferrolume_wine_host --parallel $(WINDOWS_JOBS)
+	cd "$(DIST_DIR)" && sha256sum -c SHA256SUMS
+	tools/dist/check-deb.sh "$(DIST_DIR)/ferrolume_$(VERSION)_amd64.deb" "$(BUILD_DIR)" "$(VERSION)"
+	tools/dist/check-windows-installer.sh "$(DIST_DIR)/Ferrolume-$(VERSION)-windows-x64-setup.exe" \
+		"$(WINDOWS_BUILD_DIR)" "$(BUILD_DIR)/presets/vst3" "$(VERSION)"

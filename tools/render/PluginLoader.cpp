@@ -2,10 +2,18 @@
 
 juce::File defaultBundle()
 {
+    // Installed from a package: the bundle of the same prefix (/usr/bin beside /usr/lib/vst3).
+    const auto beside = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
+                            .getParentDirectory()
+                            .getSiblingFile ("lib/vst3/Ferrolume.vst3");
+    if (beside.isDirectory())
+        return beside;
+
     // The module sits in <bundle>/Contents/<architecture>/.
     const auto built = juce::File (FERROLUME_BUILT_VST3_MODULE_DIR).getParentDirectory().getParentDirectory();
     if (built.isDirectory())
         return built;
+
     return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Ferrolume.vst3");
 }
 

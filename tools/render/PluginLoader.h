@@ -7,5 +7,6 @@
 std::unique_ptr<juce::AudioProcessor> loadFerrolume (bool internal, const juce::File& bundle,
                                                      double sampleRate, int blockSize, juce::String& problem);
 
-/** The bundle used when none is named: the one built with this program, else the user's copy. */
+/** The bundle used when none is named: the one installed beside this program (a package's), else
+    the one built with it, else the user's copy. */
 juce::File defaultBundle();

@@ -65,6 +65,7 @@ Options:
   --plot FILE.png        draw input and output waveforms and their RMS envelopes per channel
                            --plot out/riff.png
   --quiet                no progress bar
+  --version              the version of Ferrolume this program belongs to
   --help                 this text
 
 Parameters: steps (1, 2, 4, 8, 16), rate, depth, pattern, mix (0..1),
@@ -94,6 +95,11 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
         if (argument == "--help" || argument == "-h")
         {
             options.showHelp = true;
+            return options;
+        }
+        if (argument == "--version")
+        {
+            options.showVersion = true;
             return options;
         }
         if (argument == "--list-presets")

@@ -17,6 +17,7 @@ struct ParameterChange
 struct RenderOptions
 {
     bool showHelp = false;
+    bool showVersion = false;
     bool demo = false;
     bool internal = false;
     bool quiet = false;

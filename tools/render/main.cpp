@@ -247,6 +247,12 @@ int run (const juce::StringArray& arguments)
         return 0;
     }
 
+    if (options->showVersion)
+    {
+        std::printf ("ferrolume-render %s\n", FERROLUME_VERSION);
+        return 0;
+    }
+
     if (options->listPresets)
     {
         listPresets();
