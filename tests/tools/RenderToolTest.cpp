@@ -280,8 +280,12 @@ TEST_F (RenderTool, HelpDocumentsEveryOption)
     const auto result = runRender ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
     for (const char* option : { "--demo", "--preset", "--list-presets", "--every-preset", "--set", "--automate", "--block", "--plugin",
-                                "--internal", "--plot", "--quiet" })
+                                "--internal", "--plot", "--quiet", "--version" })
         EXPECT_TRUE (result.output.contains (option)) << option;
+
+    const auto version = runRender ({ "--version" });
+    EXPECT_EQ (version.exitCode, 0);
+    EXPECT_EQ (version.output.trim(), juce::String ("ferrolume-render ") + FERROLUME_VERSION);
 }
 
 TEST_F (RenderTool, ReadsAiffFlacAndOggVorbisAsWellAsWav)
