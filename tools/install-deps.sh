@@ -10,7 +10,7 @@ packages=(
     libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxcomposite-dev
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
     libgtk-3-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev
-    liblilv-dev lilv-utils lv2-dev libmpfr-dev
+    liblilv-dev lilv-utils lv2-dev libmpfr-dev python3-mpmath
     xvfb xauth fonts-dejavu-core
     "$@"
 )
