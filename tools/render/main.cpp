@@ -6,6 +6,7 @@
 #include "ParameterResolver.h"
 #include "PluginLoader.h"
 #include "RenderOptions.h"
+#include "SongPlayHead.h"
 #include "Vst3PresetLoading.h"
 #include "VstPresetFile.h"
 #include "WaveformPlot.h"
@@ -183,7 +184,7 @@ Preset findPreset (const juce::String& nameOrPath)
 void listPresets()
 {
     for (const auto& preset : tessaryFactoryPresets())
-        std::printf ("%-18s %-11s %2s steps  %s\n", preset.name, preset.mode, preset.steps, preset.description);
+        std::printf ("%-18s %-11s %2s steps  %-5s %s\n", preset.name, preset.mode, preset.steps, preset.clockText(), preset.description);
 }
 
 /** Hands a preset to the plug-in as a host does: a VST3 instance reads the file itself, the
@@ -222,6 +223,8 @@ juce::AudioBuffer<float> render (const RenderOptions& options, const InputAudio&
     if (! plugin->setBusesLayout (buses))
         throw Failure { "the plug-in refused a " + juce::String (channels) + "-channel layout" };
 
+    SongPlayHead playHead (options.tempoBpm, options.startQuarters, input.sampleRate);
+    plugin->setPlayHead (&playHead);
     plugin->setRateAndBufferSizeDetails (input.sampleRate, options.blockSize);
     plugin->prepareToPlay (input.sampleRate, options.blockSize);
     if (preset != nullptr)
@@ -244,10 +247,12 @@ juce::AudioBuffer<float> render (const RenderOptions& options, const InputAudio&
         const auto length = std::min (options.blockSize, output.getNumSamples() - start);
         juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), channels, start, length);
         plugin->processBlock (block, midi);
+        playHead.advance (length);
         progress.update (static_cast<double> (start + length) / output.getNumSamples());
     }
 
     plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
     return output;
 }
 

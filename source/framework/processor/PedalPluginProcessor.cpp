@@ -2,6 +2,7 @@
 
 #include "framework/descriptor/ParameterLayout.h"
 #include "framework/editor/PedalPluginEditor.h"
+#include "framework/juce7/Lv2TimePosition.h"
 
 #include <cmath>
 
@@ -67,7 +68,40 @@ void PedalPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (size_t index = 0; index < rawParameterValues.size(); ++index)
         dsp->setParameter (static_cast<int> (index), rawParameterValues[index]->load (std::memory_order_relaxed));
 
+    dsp->setTransport (readTransport());
     dsp->process (buffer);
+}
+
+PedalTransport PedalPluginProcessor::readTransport() const noexcept
+{
+    PedalTransport transport;
+    auto* playHead = getPlayHead();
+
+    if (playHead == nullptr)
+        return transport;
+
+    // The VST3 and LV2 clients fill the position from the host's process data; nothing here
+    // allocates or waits.
+    const auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return transport;
+
+    if (const auto bpm = position->getBpm())
+    {
+        transport.hasTempo = true;
+        transport.tempoBpm = *bpm;
+    }
+
+    if (const auto quarters = position->getPpqPosition())
+    {
+        transport.hasPosition = true;
+        transport.positionQuarters = wrapperType == wrapperType_LV2 ? quartersFromLv2Beats (*quarters, position->getTimeSignature())
+                                                                    : *quarters;
+    }
+
+    transport.isPlaying = position->getIsPlaying();
+    return transport;
 }
 
 double PedalPluginProcessor::getTailLengthSeconds() const { return 0.0; }
