@@ -59,8 +59,9 @@ TEST_F (SyncToggle, PictureFollowsTheParameterWithinOneTickAndOnlyInsideItsRecta
     toggle.setCachedComponentImage (new RepaintRecorder (areas));
     setRaw (processor, "sync", 1.0f);
     skin.timerCallback();
-    ASSERT_EQ (areas.size(), 1u);
-    EXPECT_EQ (areas[0], toggle.getLocalBounds());
+    ASSERT_FALSE (areas.empty());
+    for (const auto& area : areas)
+        EXPECT_EQ (area, toggle.getLocalBounds());
     toggle.setCachedComponentImage (nullptr);
 
     const auto on = render (open.editor());

@@ -274,7 +274,7 @@ TEST_F (RenderTool, HelpDocumentsEveryOption)
     const auto result = runRender ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
     for (const char* option : { "--demo", "--preset", "--list-presets", "--every-preset", "--set", "--automate", "--block", "--plugin",
-                                "--internal", "--plot", "--quiet" })
+                                "--internal", "--plot", "--quiet", "--tempo", "--start" })
         EXPECT_TRUE (result.output.contains (option)) << option;
 }
 
@@ -402,4 +402,51 @@ TEST_F (RenderTool, MatchesTheCommittedReferenceRender)
     ASSERT_EQ (actual.samples.getNumSamples(), expected.samples.getNumSamples());
     ASSERT_EQ (actual.samples.getNumChannels(), expected.samples.getNumChannels());
     EXPECT_LE (maxDifference (actual.samples, expected.samples), 1.0e-6f);
+}
+
+TEST_F (RenderTool, SyncedRenderFromALaterBeatMatchesTheSameStretchOfARenderFromTheStart)
+{
+    // 120 bpm, 1/16 steps, 16 of them, "Difference": bar 2 (quarter note 4) is the second pass,
+    // 2 s into the song. The render from there sees the same input from that point.
+    constexpr double sampleRate = 44100.0;
+    constexpr int offset = 88200, length = 4 * 44100, settle = 22050; // settle: 0.5 s
+    const auto whole = testSignal (2, length, 7);
+    juce::AudioBuffer<float> later (2, length - offset);
+    for (int c = 0; c < 2; ++c)
+        later.copyFrom (c, 0, whole, c, offset, length - offset);
+    writeWav (file ("whole.wav"), whole, sampleRate, 32);
+    writeWav (file ("later.wav"), later, sampleRate, 32);
+
+    const juce::StringArray synced { "--quiet", "--set", "sync=on", "--set", "steps=16", "--set", "mode=Difference", "--set", "rate=0.781", "--tempo", "120" };
+    const auto run = [&] (const juce::StringArray& extra, const char* in, const char* out) {
+        auto arguments = synced;
+        arguments.addArray (extra);
+        arguments.addArray ({ file (in).getFullPathName(), file (out).getFullPathName() });
+        const auto outcome = runRender (arguments);
+        EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+        return readWav (file (out)).samples;
+    };
+
+    const auto fromStart = run ({}, "whole.wav", "from-start.wav");
+    const auto fromBar2 = run ({ "--start", "4", "--block", "300" }, "later.wav", "from-bar-2.wav");
+    ASSERT_EQ (fromBar2.getNumSamples(), length - offset);
+
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = settle; i < fromBar2.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (fromBar2.getSample (c, i) - fromStart.getSample (c, offset + i)));
+    EXPECT_LT (worst, 1.0e-6f) << "-120 dB";
+
+    // Two runs of one command write the same file.
+    run ({}, "whole.wav", "again.wav");
+    juce::MemoryBlock first, second;
+    ASSERT_TRUE (file ("from-start.wav").loadFileAsData (first) && file ("again.wav").loadFileAsData (second));
+    EXPECT_EQ (first, second);
+
+    for (const auto& bad : { juce::StringArray { "--tempo", "0" }, { "--tempo", "fast" }, { "--start", "1e3" }, { "--start", "-" } })
+    {
+        auto arguments = bad;
+        arguments.addArray ({ "--demo", file ("bad.wav").getFullPathName() });
+        EXPECT_EQ (runRender (arguments).exitCode, 2) << bad.joinIntoString (" ");
+    }
 }

@@ -2,7 +2,6 @@
 
 #include "framework/descriptor/ParameterLayout.h"
 #include "framework/editor/PedalPluginEditor.h"
-#include "framework/juce7/Lv2TimePosition.h"
 
 #include <cmath>
 
@@ -80,8 +79,9 @@ PedalTransport PedalPluginProcessor::readTransport() const noexcept
     if (playHead == nullptr)
         return transport;
 
-    // The VST3 and LV2 clients fill the position from the host's process data; nothing here
-    // allocates or waits.
+    // The VST3 client fills the position from the host's process context at every block, JUCE
+    // 7.0.5's LV2 client only in runs where the host sends a time position (hosts send one when
+    // the transport changes); the pedal runs on between them. Nothing here allocates or waits.
     const auto position = playHead->getPosition();
 
     if (! position.hasValue())
@@ -96,8 +96,7 @@ PedalTransport PedalPluginProcessor::readTransport() const noexcept
     if (const auto quarters = position->getPpqPosition())
     {
         transport.hasPosition = true;
-        transport.positionQuarters = wrapperType == wrapperType_LV2 ? quartersFromLv2Beats (*quarters, position->getTimeSignature())
-                                                                    : *quarters;
+        transport.positionQuarters = *quarters;
     }
 
     transport.isPlaying = position->getIsPlaying();
