@@ -74,7 +74,9 @@ Options:
                          the steps follow the song:  --set sync=on --tempo 128 --start 64
   --plugin PATH          load another VST3 bundle:  --plugin ~/.vst3/Ferrolume.vst3
   --internal             use the processor built into this program instead of a bundle
-  --plot FILE.png        draw input and output waveforms and their RMS envelopes per channel
+  --plot FILE.png        draw input and output waveforms and their RMS envelopes per channel,
+                         with the song's beats and bars under the level when --tempo or --start
+                         is given
                            --plot out/riff.png
   --quiet                no progress bar
   --help                 this text
@@ -174,6 +176,7 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
                 return std::nullopt;
             }
             (tempo ? options.tempoBpm : options.startQuarters) = *number;
+            options.songGiven = true;
         }
         else if (argument == "--set")
         {

@@ -28,6 +28,7 @@ struct RenderOptions
     int blockSize = 512;
     double tempoBpm = 120.0;              // the song the plug-in's play head plays
     double startQuarters = 0.0;           // song position of the first sample
+    bool songGiven = false;               // --tempo or --start: the plot shows the beat grid
     std::vector<ParameterChange> changes; // --set first, then --automate in time order
 };
 

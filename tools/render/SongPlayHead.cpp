@@ -19,7 +19,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> SongPlayHead::getPosition() co
     info.setPpqPositionOfLastBarStart (4.0 * std::floor (quarters / 4.0));
     info.setBarCount (static_cast<juce::int64> (std::floor (quarters / 4.0)));
     info.setTimeInSeconds (startQuarters * 60.0 / tempoBpm + seconds);
-    info.setTimeInSamples (juce::roundToInt64 (startQuarters * 60.0 / tempoBpm * sampleRate) + samplesPlayed);
+    info.setTimeInSamples (static_cast<juce::int64> (std::llround (startQuarters * 60.0 / tempoBpm * sampleRate)) + samplesPlayed);
     info.setIsPlaying (true);
     return info;
 }

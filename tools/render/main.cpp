@@ -261,9 +261,10 @@ juce::String inputName (const RenderOptions& options)
     return options.demo ? juce::String ("demo riff") : options.input.getFileName();
 }
 
-void writePlot (const InputAudio& input, const juce::AudioBuffer<float>& output, const juce::String& title, const juce::File& file)
+void writePlot (const InputAudio& input, const juce::AudioBuffer<float>& output, const juce::String& title, const juce::File& file,
+                const BeatGrid* beats = nullptr)
 {
-    if (! writeWaveformPlot (input.samples, output, input.sampleRate, title, file))
+    if (! writeWaveformPlot (input.samples, output, input.sampleRate, title, file, beats))
         throw Failure { "cannot write the plot " + file.getFullPathName() };
 }
 
@@ -353,7 +354,11 @@ int run (const juce::StringArray& arguments)
     writeOutput (output, input.sampleRate, options->output);
 
     if (options->plot != juce::File())
-        writePlot (input, output, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->plot);
+    {
+        const BeatGrid beats { options->tempoBpm, options->startQuarters };
+        writePlot (input, output, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->plot,
+                   options->songGiven ? &beats : nullptr);
+    }
 
     return 0;
 }
