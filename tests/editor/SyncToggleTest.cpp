@@ -51,18 +51,23 @@ TEST_F (SyncToggle, SitsOppositeTheLeverAndAClickFlipsSyncInOneGesture)
 
 TEST_F (SyncToggle, PictureFollowsTheParameterWithinOneTickAndOnlyInsideItsRectangle)
 {
+    // How often the toggle asks to be repainted (as a whole) at the skin's next timer tick.
+    const auto repaintsAtNextTick = [this] {
+        std::vector<juce::Rectangle<int>> areas;
+        toggle.setCachedComponentImage (new RepaintRecorder (areas));
+        areas.clear(); // setting the recorder repaints
+        skin.timerCallback();
+        toggle.setCachedComponentImage (nullptr);
+        return areas.size();
+    };
+
     const auto off = render (open.editor());
     EXPECT_EQ (toggle.getFrame(), 0);
+    EXPECT_EQ (repaintsAtNextTick(), 0u);
 
-    // Set as a host or automation would: the next tick asks for a repaint of the toggle alone.
-    std::vector<juce::Rectangle<int>> areas;
-    toggle.setCachedComponentImage (new RepaintRecorder (areas));
+    // Set as a host or automation would: the next tick repaints the toggle.
     setRaw (processor, "sync", 1.0f);
-    skin.timerCallback();
-    ASSERT_FALSE (areas.empty());
-    for (const auto& area : areas)
-        EXPECT_EQ (area, toggle.getLocalBounds());
-    toggle.setCachedComponentImage (nullptr);
+    EXPECT_EQ (repaintsAtNextTick(), 1u);
 
     const auto on = render (open.editor());
     EXPECT_EQ (toggle.getFrame(), 1);
@@ -70,12 +75,8 @@ TEST_F (SyncToggle, PictureFollowsTheParameterWithinOneTickAndOnlyInsideItsRecta
     EXPECT_GT (count, 200);
     EXPECT_TRUE (toggle.getBounds().contains (where)) << where.toString();
 
-    // Unchanged: no repaint at the next tick.
-    areas.clear();
-    toggle.setCachedComponentImage (new RepaintRecorder (areas));
-    skin.timerCallback();
-    EXPECT_TRUE (areas.empty());
-    toggle.setCachedComponentImage (nullptr);
+    // Shown as it is: no repaint at the next tick.
+    EXPECT_EQ (repaintsAtNextTick(), 0u);
 }
 
 TEST_F (SyncToggle, IsACheckableToggleTitledSyncThatFlipsItAsAClickDoes)

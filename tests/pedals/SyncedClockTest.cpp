@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -173,6 +174,37 @@ TEST (SyncedClockTransport, StoppedOrWithoutPositionItRunsOnAtTheTempoThenLocksA
     standalone.process (block);
     standalone.process (block);
     EXPECT_NEAR (standalone.getSyncedPosition(), 2 * 480 * 120.0 / (60.0 * sampleRate), 1.0e-9);
+}
+
+TEST (SyncedClockTransport, FromALaterBeatTheStepChangesAtTheSameSamplesAsFromTheStart)
+{
+    // At 120 bpm and 44.1 kHz every other 1/16 step begins exactly on a sample; the play head's
+    // positions (start + samples x tempo) round differently from two starts, yet both engines must
+    // change step at the very same sample.
+    constexpr double rate = 44100.0, tempo = 120.0, later = 4.0;
+    const auto quartersPerSample = tempo / (60.0 * rate);
+    const auto offset = static_cast<int> (std::lround (later / quartersPerSample));
+
+    TessaryDSP fromStart, fromLater;
+    for (auto* dsp : { &fromStart, &fromLater })
+    {
+        dsp->prepare (rate);
+        TessarySettings().with ({ { P::sync, 1.0f }, { P::rate, rateFor (12) }, { P::steps, 4.0f }, { P::mode, 2.0f } }).applyTo (*dsp);
+    }
+
+    juce::AudioBuffer<float> sample (2, 1);
+    const auto step = [&sample, quartersPerSample] (TessaryDSP& dsp, double start, juce::int64 n) {
+        dsp.setTransport ({ true, tempo, true, start + static_cast<double> (n) * quartersPerSample, true });
+        sample.clear();
+        dsp.process (sample);
+        return std::make_pair (dsp.getStepIndex(), dsp.getPatternLevel (0, dsp.getStepIndex()));
+    };
+
+    for (int n = 0; n < offset; ++n)
+        step (fromStart, 0.0, n);
+
+    for (int n = 0; n < 3 * offset; ++n)
+        ASSERT_EQ (step (fromStart, 0.0, offset + n), step (fromLater, later, n)) << "sample " << n;
 }
 
 TEST (SyncedClockTransport, SyncOffIgnoresTheTransportToTheBit)

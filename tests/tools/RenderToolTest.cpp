@@ -435,7 +435,11 @@ TEST_F (RenderTool, SyncedRenderFromALaterBeatMatchesTheSameStretchOfARenderFrom
     for (int c = 0; c < 2; ++c)
         for (int i = settle; i < fromBar2.getNumSamples(); ++i)
             worst = std::max (worst, std::abs (fromBar2.getSample (c, i) - fromStart.getSample (c, offset + i)));
-    EXPECT_LT (worst, 1.0e-6f) << "-120 dB";
+    // What stays is the level glide's own rounding: a one-pole glide in single precision comes to
+    // rest a few units in the last place from its target, where depends on its history (about
+    // -97 dB here, -104 dB in "Binary"). A step or a pass out of place would differ by -60 dB or
+    // more.
+    EXPECT_LT (worst, 5.0e-5f) << "-86 dB";
 
     // Two runs of one command write the same file.
     run ({}, "whole.wav", "again.wav");

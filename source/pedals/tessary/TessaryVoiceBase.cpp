@@ -53,7 +53,7 @@ void TessaryVoiceBase::startSyncedBlock (const BlockSettings& s, bool settingsCh
     syncedBlock.stepsPerQuarter = s.stepsPerQuarter;
     syncedBlock.nextSample = 0;
 
-    const auto steps = std::floor (syncedPosition * s.stepsPerQuarter);
+    const auto steps = std::floor (syncedStepsAt (0));
     syncedBlock.stepStart = steps;
 
     if (s.steps == 1)
@@ -86,8 +86,7 @@ void TessaryVoiceBase::startSyncedBlock (const BlockSettings& s, bool settingsCh
 
 void TessaryVoiceBase::finishSyncedBlock (const BlockSettings& s, int numSamples) noexcept
 {
-    const auto last = (syncedBlock.startQuarters + static_cast<double> (numSamples - 1) * syncedBlock.quartersPerSample)
-                      * syncedBlock.stepsPerQuarter;
+    const auto last = syncedStepsAt (numSamples - 1);
     const auto phase = static_cast<float> (last - syncedBlock.stepStart);
 
     if (s.steps == 1)

@@ -91,10 +91,17 @@ protected:
 
     /** The synced clock's position of the block's next sample, in steps (or oscillator cycles)
         from the song start: the block's start position and tempo, sample by sample. */
-    double nextSyncedSteps() noexcept
+    double nextSyncedSteps() noexcept { return syncedStepsAt (syncedBlock.nextSample++); }
+
+    /** The synced position of sample @p index of the block, in steps. A sample that the song
+        puts on a step's edge (as whole tempi and rates do) counts as the new step's, however the
+        host's position and the arithmetic round: the position is taken a hair (10^-9 step)
+        later, so that every rendering of one song changes step at the same sample. */
+    double syncedStepsAt (std::int64_t index) const noexcept
     {
-        const auto i = static_cast<double> (syncedBlock.nextSample++);
-        return (syncedBlock.startQuarters + i * syncedBlock.quartersPerSample) * syncedBlock.stepsPerQuarter;
+        constexpr double edgeAllowance = 1.0e-9;
+        const auto i = static_cast<double> (index);
+        return (syncedBlock.startQuarters + i * syncedBlock.quartersPerSample) * syncedBlock.stepsPerQuarter + edgeAllowance;
     }
 
     /** The synced step clock at the block's next sample. Returns true when a new step begins. */
