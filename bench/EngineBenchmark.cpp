@@ -62,6 +62,35 @@ void runEngine (benchmark::State& state, TessaryVoiceBase&& dsp, Scenario scenar
     state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
 }
 
+/** The engine at @p scenario with Sync on, following a play head that plays on at 120 bpm as a
+    host's does, block by block: the synced clock's cost beside the free one's. */
+void optimisedSynced (benchmark::State& state, Scenario scenario, int blockSize)
+{
+    TessaryDSP dsp;
+    dsp.prepare (sampleRate);
+    const auto input = noise (blockSize, false);
+    auto buffer = input;
+    const juce::ScopedNoDenormals noDenormals;
+    scenario.sync = 1.0f;
+
+    constexpr double tempo = 120.0;
+    double position = 0.0;
+
+    for (auto _ : state)
+    {
+        scenario.applyTo (dsp);
+        dsp.setTransport ({ true, tempo, true, position, true });
+        position += blockSize * tempo / (60.0 * sampleRate);
+        dsp.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+
+    const auto frames = static_cast<double> (state.iterations()) * blockSize;
+    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+}
+
 void optimised (benchmark::State& state, Scenario scenario, int blockSize, bool denormalInput = false)
 {
     runEngine (state, TessaryDSP(), scenario, blockSize, denormalInput);
@@ -94,6 +123,8 @@ ENGINE_SCENARIO (one_step_oscillator_512, oneStep, 512)
 ENGINE_SCENARIO (binary_512, binary, 512)
 ENGINE_SCENARIO (defaults_64, defaults, 64)
 BENCHMARK_CAPTURE (optimised, defaults_512_denormal_input, defaults, 512, true)->MinTime (1.0);
+BENCHMARK_CAPTURE (optimisedSynced, defaults_512_synced, defaults, 512)->MinTime (1.0);
+BENCHMARK_CAPTURE (optimisedSynced, one_step_oscillator_512_synced, oneStep, 512)->MinTime (1.0);
 BENCHMARK_CAPTURE (optimisedOn, defaults_512_avx2, TessaryDSP::InstructionSet::avx2, defaults, 512)->MinTime (1.0);
 BENCHMARK_CAPTURE (optimisedOn, defaults_512_baseline, TessaryDSP::InstructionSet::baseline, defaults, 512)->MinTime (1.0);
 /** Prints what Google Benchmark prints, then a side-by-side table of the engine and the yardstick
@@ -137,6 +168,13 @@ public:
                          slow > 0.0 ? (std::to_string (slow / fast).substr (0, 4) + "x").c_str() : "-",
                          1.0e9 / (fast * sampleRate));
         }
+
+        // The synced clock beside the free one, at the same settings.
+        for (const auto& [free, synced] : { std::pair<std::string, std::string> { "defaults_512", "defaults_512_synced" },
+                                            { "one_step_oscillator_512", "one_step_oscillator_512_synced" } })
+            if (optimised.count (free) != 0 && optimised.count (synced) != 0)
+                std::printf ("%s: the synced clock costs %+.1f %% beside the free one\n", free.c_str(),
+                             100.0 * (optimised[synced] / optimised[free] - 1.0));
     }
 
 private:

@@ -3,6 +3,8 @@
 #   assets/skin.png   1254 x 1254, 8-bit RGB, no alpha, not interlaced
 #   assets/lever.png  100 x 360, 8-bit RGBA, not interlaced: three 100 x 120
 #                     frames stacked top to bottom: lever up, middle, down
+#   assets/sync.png   150 x 330, 8-bit RGBA, not interlaced: two 150 x 165
+#                     frames stacked top to bottom: sync toggle off, on
 #
 # Usage: tools/render-assets.sh [--preview]
 #   --preview   skin at half size with light anti-aliasing, written to
@@ -117,4 +119,21 @@ done
 "$CONVERT" "${frames[@]}" -append +repage -depth 8 "${PNG_OPTS[@]}" -define png:color-type=6 \
   "PNG32:$OUT/lever.png"
 
-echo "render-assets: wrote assets/skin.png and assets/lever.png in $(( $(date +%s) - start )) s"
+# --- sync toggle sprite ------------------------------------------------------
+# Each frame is the whole face around the toggle, rendered like the skin; its
+# alpha fades from opaque to nothing over the last 8 pixels at the border, so
+# that the frame blends into the skin drawn under it.
+frames=()
+for pos in 0 1; do
+  render "sync_$pos.log" +Isync.pov "+Osync_$pos.png" +W150 +H165 "${POV_QUALITY[@]}" -UA \
+    "Declare=SyncPos=$pos"
+  "$CONVERT" "sync_$pos.png" -alpha off \
+    -fx 'min(1, min(min(i, w - 1 - i), min(j, h - 1 - j)) / 8)' -colorspace Gray "sync_alpha_$pos.png"
+  "$CONVERT" "sync_$pos.png" -alpha off "sync_alpha_$pos.png" -compose CopyOpacity -composite \
+    "sync_frame_$pos.png"
+  frames+=("sync_frame_$pos.png")
+done
+"$CONVERT" "${frames[@]}" -append +repage -depth 8 "${PNG_OPTS[@]}" -define png:color-type=6 \
+  "PNG32:$OUT/sync.png"
+
+echo "render-assets: wrote assets/skin.png, assets/lever.png and assets/sync.png in $(( $(date +%s) - start )) s"

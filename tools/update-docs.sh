@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Re-makes the pictures in docs/ from a build in BUILD_DIR (default build/): the editor with the
-# effect on and off at two sizes, a small side-by-side of the pedal, the demo plot and the overview
-# of the factory presets; and the README's table of the presets.
+# effect on and off at two sizes, a small side-by-side of the pedal, the demo plot, a synced gate
+# against the beat grid and the overview of the factory presets; and the README's table of the
+# presets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -26,6 +27,8 @@ rm -rf "$tmp"
 tmp=$(mktemp -d)
 render="$build_dir/tools/render/ferrolume-render"
 "$render" --internal --quiet --demo --set mode=Binary --set steps=8 --plot docs/demo-binary.png "$tmp/demo-binary.wav"
+# A synced gate under the song's beats and bars: the demo through "Slow Chop" at 100 bpm.
+"$render" --internal --quiet --demo --preset "Slow Chop" --tempo 100 --start 0 --plot docs/sync-gate.png "$tmp/slow-chop-synced.wav"
 "$render" --internal --quiet --demo --every-preset "$tmp/presets"
 cp "$tmp/presets/overview.png" docs/presets-overview.png
 rm -rf "$tmp"

@@ -49,16 +49,17 @@ TEST_F (TessaryEditor, OpensAt640By666WithItsControlsOnTheSkin)
     EXPECT_EQ (skin.getLeverFrameBounds (0), Rect (476, 184, 57, 69));
 }
 
-TEST_F (TessaryEditor, ChildrenStackKnobsThenFootSwitchesThenLevers)
+TEST_F (TessaryEditor, ChildrenStackKnobsThenFootSwitchesThenLeversThenToggles)
 {
     std::vector<std::string> order;
     for (auto* c : skin.getChildren())
         order.push_back (dynamic_cast<KnobSprite*> (c) != nullptr       ? "knob"
                          : dynamic_cast<FootSwitchArea*> (c) != nullptr ? "footswitch"
                          : dynamic_cast<ModeSwitchArea*> (c) != nullptr ? "lever"
+                         : dynamic_cast<ToggleSwitch*> (c) != nullptr   ? "toggle"
                                                                         : "other");
 
-    EXPECT_EQ (order, (std::vector<std::string> { "knob", "knob", "knob", "knob", "knob", "footswitch", "lever" }));
+    EXPECT_EQ (order, (std::vector<std::string> { "knob", "knob", "knob", "knob", "knob", "footswitch", "lever", "toggle" }));
 }
 
 TEST_F (TessaryEditor, DoublesEverythingAt1280)

@@ -20,7 +20,7 @@ namespace
 void checkParameters (const PluginInstance& plugin, std::vector<double>* values = nullptr)
 {
     const auto current = plugin.parameterValues();
-    FUZZ_CHECK (current.size() == 8);
+    FUZZ_CHECK (current.size() == 9);
     for (const auto v : current)
         FUZZ_CHECK (std::isfinite (v) && v >= 0.0 && v <= 1.0);
     if (values != nullptr)

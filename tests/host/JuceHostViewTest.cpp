@@ -37,13 +37,13 @@ TEST (JuceHostView, ScanAndInstanceMatchTheProduct)
     EXPECT_TRUE (plugin->hasEditor());
 
     const auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), 8);
-    const char* names[] = { "Steps", "Rate", "Depth", "Pattern", "Mix", "Mode", "Active", "Bypass" };
-    for (int i = 0; i < 8; ++i)
+    ASSERT_EQ (parameters.size(), 9);
+    const char* names[] = { "Steps", "Rate", "Depth", "Pattern", "Mix", "Mode", "Active", "Sync", "Bypass" };
+    for (int i = 0; i < 9; ++i)
         EXPECT_EQ (parameters[i]->getName (64), names[i]);
     EXPECT_EQ (parameters[0]->getCurrentValueAsText(), "4");
     EXPECT_EQ (parameters[5]->getCurrentValueAsText(), "Analytical");
-    EXPECT_EQ (plugin->getBypassParameter(), parameters[7]);
+    EXPECT_EQ (plugin->getBypassParameter(), parameters[8]);
 }
 
 TEST (JuceHostView, ProcessesLikeTheProcessorItselfAndRestoresState)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 namespace
@@ -145,4 +146,65 @@ TEST_F (Lv2Hosting, TheFactoryPresetsAreTheProgramsAndChoosingOneSetsItsValues)
         for (const auto& entry : tessaryParameterTable)
             EXPECT_NEAR (held.at (entry.id), expected[static_cast<size_t> (indexOf (entry.parameter))], 1.0e-6f) << preset.name << ": " << entry.id;
     }
+}
+
+TEST_F (Lv2Hosting, TheHostsTimePositionReachesTheSyncedClock)
+{
+    // "Binary", 16 steps of 1/16: a pass lasts one bar, so a render from the next bar plays what a
+    // render from the song start plays, and one from half a step later or at another tempo not.
+    struct PlayHead : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (tempo);
+            info.setPpqPosition (start + samples * tempo / (60.0 * 44100.0));
+            info.setIsPlaying (true);
+            return info;
+        }
+
+        double tempo, start;
+        juce::int64 samples = 0;
+    };
+
+    const auto renderFrom = [this] (double tempo, double start) {
+        auto plugin = load();
+        juce::AudioBuffer<float> output (2, 256 * 100);
+        if (plugin == nullptr)
+            return output;
+
+        for (const auto& [name, value] : { std::pair<const char*, float> { "Sync", 1.0f }, { "Steps", 1.0f }, { "Mode", 0.0f }, { "Rate", 0.781f }, { "Mix", 1.0f }, { "Depth", 1.0f } })
+            if (auto* parameter = parameterNamed (*plugin, name))
+                parameter->setValueNotifyingHost (value);
+
+        PlayHead playHead;
+        playHead.tempo = tempo;
+        playHead.start = start;
+        plugin->setPlayHead (&playHead);
+
+        juce::MidiBuffer midi;
+        for (int block = 0; block < 100; ++block)
+        {
+            juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, block * 256, 256);
+            for (int c = 0; c < 2; ++c)
+                juce::FloatVectorOperations::fill (view.getWritePointer (c), 0.5f, 256);
+            plugin->processBlock (view, midi);
+            playHead.samples += 256;
+        }
+
+        plugin->setPlayHead (nullptr);
+        return output;
+    };
+
+    const auto same = [] (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b) {
+        for (int c = 0; c < 2; ++c)
+            if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
+                return false;
+        return true;
+    };
+
+    const auto fromStart = renderFrom (128.0, 0.0);
+    EXPECT_TRUE (same (fromStart, renderFrom (128.0, 4.0)));
+    EXPECT_FALSE (same (fromStart, renderFrom (128.0, 0.125)));
+    EXPECT_FALSE (same (fromStart, renderFrom (90.0, 0.0)));
 }

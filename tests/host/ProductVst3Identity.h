@@ -48,6 +48,7 @@ constexpr ExpectedParameter expectedParameters[] = {
     { "mix", "Mix", 0, 0.5, Steinberg::Vst::ParameterInfo::kCanAutomate },
     { "mode", "Mode", 2, 0.5, Steinberg::Vst::ParameterInfo::kCanAutomate },
     { "active", "Active", 1, 1.0, Steinberg::Vst::ParameterInfo::kCanAutomate },
+    { "sync", "Sync", 1, 0.0, Steinberg::Vst::ParameterInfo::kCanAutomate },
     { nullptr, "Bypass", 1, 0.0, Steinberg::Vst::ParameterInfo::kCanAutomate | Steinberg::Vst::ParameterInfo::kIsBypass },
 };
 } // namespace productVst3

@@ -217,14 +217,14 @@ TEST_F (Vst3ModuleTest, ComponentHasOneStereoBusEachWayAndNoEvents)
     EXPECT_EQ (classIdString (controllerId), productVst3::controllerClass);
 }
 
-TEST_F (Vst3ModuleTest, ControllerReportsTheEightParameters)
+TEST_F (Vst3ModuleTest, ControllerReportsTheNineParameters)
 {
     Instance instance;
     ASSERT_TRUE (instance.isComplete());
     auto& controller = instance.getController();
-    ASSERT_EQ (controller.getParameterCount(), 8);
+    ASSERT_EQ (controller.getParameterCount(), 9);
 
-    for (int32 i = 0; i < 8; ++i)
+    for (int32 i = 0; i < 9; ++i)
     {
         const auto& e = productVst3::expectedParameters[i];
         Vst::ParameterInfo info {};

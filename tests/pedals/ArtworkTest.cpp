@@ -122,3 +122,39 @@ TEST (Artwork, LeverSpriteHoldsThreeDistinctFrames)
     EXPECT_LT (extents[0].first, extents[1].first) << "frame 0 is the lever up";
     EXPECT_GT (extents[2].second, extents[1].second) << "frame 2 is the lever down";
 }
+
+TEST (Artwork, SyncSpriteHoldsTheToggleOffThenOnAndBlendsIntoTheSkin)
+{
+    const auto d = createTessaryDescriptor();
+    ASSERT_EQ (d.toggleSwitches.size(), 1u);
+    const auto& t = d.toggleSwitches[0];
+    const auto sprite = decode (t.spriteImageData, t.spriteImageSize);
+    const auto skin = decode (d.skinImageData, d.skinImageSize);
+    ASSERT_TRUE (sprite.isValid());
+    EXPECT_EQ (sprite.getWidth(), t.frameWidth);
+    EXPECT_EQ (sprite.getHeight(), 2 * t.frameHeight);
+    EXPECT_TRUE (sprite.hasAlphaChannel());
+
+    // The frame lies on bare face of the skin, inside the pedal, and clear of every other control.
+    const juce::Rectangle<int> frame (t.spriteX, t.spriteY, t.frameWidth, t.frameHeight);
+    EXPECT_TRUE (juce::Rectangle<int> (d.skinCrop.x, d.skinCrop.y, d.skinCrop.width, d.skinCrop.height).contains (frame));
+    const auto r = d.knobRadius;
+    for (const auto& knob : d.knobs)
+        EXPECT_FALSE (frame.intersects (juce::Rectangle<int> (knob.x - r, knob.y - r, 2 * r, 2 * r))) << knob.paramId;
+    const auto& m = d.modeSwitches[0];
+    EXPECT_FALSE (frame.intersects (juce::Rectangle<int> (m.x, m.y, m.width, m.height)));
+    EXPECT_TRUE (frame.contains (juce::Rectangle<int> (t.x, t.y, t.width, t.height)));
+    EXPECT_LT (statsOf (skin, { frame.getX(), frame.getY(), frame.getWidth(), frame.getHeight() }).brightnessRange, 0.5f) << "bare face under the toggle";
+
+    // Transparent at the border, opaque inside; the two frames differ where the bat stands.
+    int differing = 0;
+    for (int f = 0; f < 2; ++f)
+    {
+        EXPECT_EQ (sprite.getPixelAt (0, f * t.frameHeight).getAlpha(), 0) << "frame " << f;
+        EXPECT_EQ (sprite.getPixelAt (t.frameWidth / 2, f * t.frameHeight + t.frameHeight / 2).getAlpha(), 255) << "frame " << f;
+    }
+    for (int y = 0; y < t.frameHeight; ++y)
+        for (int x = 0; x < t.frameWidth; ++x)
+            differing += sprite.getPixelAt (x, y) != sprite.getPixelAt (x, t.frameHeight + y) ? 1 : 0;
+    EXPECT_GT (differing, 300);
+}

@@ -71,6 +71,10 @@ TEST (TessaryDescriptor, EveryControlNamesAParameterAndTheFootswitchIsTheBypass)
     EXPECT_EQ (d.modeSwitches[0].paramId, entryOf (TessaryParameter::mode).id);
     EXPECT_EQ (juce::StringArray::fromTokens (entryOf (TessaryParameter::mode).choices, ",", {}).size(),
                d.modeSwitches[0].numPositions);
+
+    ASSERT_EQ (d.toggleSwitches.size(), 1u);
+    EXPECT_EQ (d.toggleSwitches[0].paramId, entryOf (TessaryParameter::sync).id);
+    EXPECT_TRUE (entryOf (TessaryParameter::sync).isBool);
 }
 
 TEST (TessaryDescriptor, FactoryMakesAnIndependentEngineEachCall)

@@ -59,7 +59,7 @@ TEST_F (JuceHostStress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetwee
     auto plugin = loadBundle (44100.0, maxBlockSize);
     ASSERT_NE (plugin, nullptr);
     auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), 8);
+    ASSERT_EQ (parameters.size(), 9);
     auto* bypass = plugin->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
 

@@ -46,7 +46,7 @@ struct KindCase
 
 void PrintTo (const KindCase& c, std::ostream* os) { *os << c.name; }
 
-constexpr std::size_t pedalParameters = 7;
+constexpr std::size_t pedalParameters = 8;
 
 const KindCase kinds[] = {
     { BlockKind::audio, "audio", 1, 1 },
@@ -58,7 +58,7 @@ const KindCase kinds[] = {
     { BlockKind::flush, "flush", 0, 2 * pedalParameters },
 };
 
-const char* const pedalParameterIds[] = { "steps", "rate", "depth", "pattern", "mix", "mode", "active" };
+const char* const pedalParameterIds[] = { "steps", "rate", "depth", "pattern", "mix", "mode", "active", "sync" };
 
 class AdapterProcessCall : public testing::TestWithParam<KindCase>
 {

@@ -39,9 +39,16 @@ void PlainTessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numCh
 
         if constexpr (oscillator)
         {
-            lfoPhase += increment;
-            if (lfoPhase >= 1.0f)
-                lfoPhase -= 1.0f;
+            if (s.synced)
+            {
+                advanceSyncedOscillator();
+            }
+            else
+            {
+                lfoPhase += increment;
+                if (lfoPhase >= 1.0f)
+                    lfoPhase -= 1.0f;
+            }
 
             const auto theta = lfoPhase * twoPi;
 
@@ -57,7 +64,10 @@ void PlainTessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numCh
         }
         else
         {
-            advanceStepClock (increment, s);
+            if (s.synced)
+                advanceSyncedStepClock (s);
+            else
+                advanceStepClock (increment, s);
             targetLeft = patterns.level (0, stepIndex);
             targetRight = patterns.level (1, stepIndex);
         }

@@ -28,8 +28,15 @@ namespace savedStates
 /** Versions whose saved states are kept, oldest first; the last is the one written on request. */
 inline const std::vector<juce::String>& versions()
 {
-    static const std::vector<juce::String> list { "0.3.0" };
+    static const std::vector<juce::String> list { "0.3.0", "0.3.0-sync" };
     return list;
+}
+
+/** Whether a version's states hold the sync parameter; those of earlier versions must load with
+    Sync off. */
+inline bool hasSync (const juce::String& version)
+{
+    return version != "0.3.0";
 }
 
 struct Setting
@@ -43,7 +50,7 @@ inline std::vector<Setting> settings()
 {
     using P = TessaryParameter;
     return { { "defaults", TessarySettings() },
-             { "all-changed", TessarySettings().with ({ { P::steps, 4.0f }, { P::rate, 0.25f }, { P::depth, 0.8f }, { P::pattern, 0.125f }, { P::mix, 0.3f }, { P::mode, 2.0f }, { P::active, 0.0f } }) } };
+             { "all-changed", TessarySettings().with ({ { P::steps, 4.0f }, { P::rate, 0.25f }, { P::depth, 0.8f }, { P::pattern, 0.125f }, { P::mix, 0.3f }, { P::mode, 2.0f }, { P::active, 0.0f }, { P::sync, 1.0f } }) } };
 }
 
 inline juce::File file (const juce::String& version, const Setting& setting, const char* kind)
@@ -69,7 +76,11 @@ void forEachKept (const char* kind, Check&& check)
                 continue;
             }
 
-            check (version == versions().back(), setting, saved);
+            auto asSaved = setting;
+            if (! hasSync (version))
+                asSaved.values.sync = 0.0f;
+
+            check (version == versions().back(), asSaved, saved);
         }
     }
 }

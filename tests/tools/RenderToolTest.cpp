@@ -280,7 +280,7 @@ TEST_F (RenderTool, HelpDocumentsEveryOption)
     const auto result = runRender ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
     for (const char* option : { "--demo", "--preset", "--list-presets", "--every-preset", "--set", "--automate", "--block", "--plugin",
-                                "--internal", "--plot", "--quiet", "--version" })
+                                "--internal", "--plot", "--quiet", "--tempo", "--start", "--version" })
         EXPECT_TRUE (result.output.contains (option)) << option;
 
     const auto version = runRender ({ "--version" });
@@ -571,4 +571,55 @@ TEST_F (RenderTool, MatchesTheCommittedReferenceRender)
     ASSERT_EQ (actual.samples.getNumSamples(), expected.samples.getNumSamples());
     ASSERT_EQ (actual.samples.getNumChannels(), expected.samples.getNumChannels());
     EXPECT_LE (maxDifference (actual.samples, expected.samples), 1.0e-6f);
+}
+
+TEST_F (RenderTool, SyncedRenderFromALaterBeatMatchesTheSameStretchOfARenderFromTheStart)
+{
+    // 120 bpm, 1/16 steps, 16 of them, "Difference": bar 2 (quarter note 4) is the second pass,
+    // 2 s into the song. The render from there sees the same input from that point.
+    constexpr double sampleRate = 44100.0;
+    constexpr int offset = 88200, length = 4 * 44100, settle = 22050; // settle: 0.5 s
+    const auto whole = testSignal (2, length, 7);
+    juce::AudioBuffer<float> later (2, length - offset);
+    for (int c = 0; c < 2; ++c)
+        later.copyFrom (c, 0, whole, c, offset, length - offset);
+    writeWav (file ("whole.wav"), whole, sampleRate, 32);
+    writeWav (file ("later.wav"), later, sampleRate, 32);
+
+    const juce::StringArray synced { "--quiet", "--set", "sync=on", "--set", "steps=16", "--set", "mode=Difference", "--set", "rate=0.781", "--tempo", "120" };
+    const auto run = [&] (const juce::StringArray& extra, const char* in, const char* out) {
+        auto arguments = synced;
+        arguments.addArray (extra);
+        arguments.addArray ({ file (in).getFullPathName(), file (out).getFullPathName() });
+        const auto outcome = runRender (arguments);
+        EXPECT_EQ (outcome.exitCode, 0) << outcome.output;
+        return readWav (file (out)).samples;
+    };
+
+    const auto fromStart = run ({}, "whole.wav", "from-start.wav");
+    const auto fromBar2 = run ({ "--start", "4", "--block", "300" }, "later.wav", "from-bar-2.wav");
+    ASSERT_EQ (fromBar2.getNumSamples(), length - offset);
+
+    float worst = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = settle; i < fromBar2.getNumSamples(); ++i)
+            worst = std::max (worst, std::abs (fromBar2.getSample (c, i) - fromStart.getSample (c, offset + i)));
+    // What stays is the level glide's own rounding: a one-pole glide in single precision comes to
+    // rest a few units in the last place from its target, where depends on its history (about
+    // -97 dB here, -104 dB in "Binary"). A step or a pass out of place would differ by -60 dB or
+    // more.
+    EXPECT_LT (worst, 5.0e-5f) << "-86 dB";
+
+    // Two runs of one command write the same file.
+    run ({}, "whole.wav", "again.wav");
+    juce::MemoryBlock first, second;
+    ASSERT_TRUE (file ("from-start.wav").loadFileAsData (first) && file ("again.wav").loadFileAsData (second));
+    EXPECT_EQ (first, second);
+
+    for (const auto& bad : { juce::StringArray { "--tempo", "0" }, { "--tempo", "fast" }, { "--start", "1e3" }, { "--start", "-" } })
+    {
+        auto arguments = bad;
+        arguments.addArray ({ "--demo", file ("bad.wav").getFullPathName() });
+        EXPECT_EQ (runRender (arguments).exitCode, 2) << bad.joinIntoString (" ");
+    }
 }

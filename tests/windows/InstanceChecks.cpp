@@ -85,10 +85,10 @@ void checkParameters (const WindowsModule& module)
     if (! checks::expect (hosted.isComplete(), "the instance exists"))
         return;
     auto& controller = hosted.instance->getController();
-    if (! checks::expectEqual (controller.getParameterCount(), 8, "getParameterCount"))
+    if (! checks::expectEqual (controller.getParameterCount(), 9, "getParameterCount"))
         return;
 
-    for (int32 i = 0; i < 8; ++i)
+    for (int32 i = 0; i < 9; ++i)
     {
         const auto& e = productVst3::expectedParameters[i];
         const std::string what = std::string (" of ") + e.title;

@@ -66,9 +66,9 @@ int completeLv2Bundle (const juce::File& bundle, const juce::String& pluginUri)
 
 void printMarkdown()
 {
-    std::printf ("| Preset | Mode | Steps | Description |\n|---|---|---|---|\n");
+    std::printf ("| Preset | Mode | Steps | Sync | Description |\n|---|---|---|---|---|\n");
     for (const auto& preset : tessaryFactoryPresets())
-        std::printf ("| %s | %s | %s | %s |\n", preset.name, preset.mode, preset.steps, preset.description);
+        std::printf ("| %s | %s | %s | %s | %s |\n", preset.name, preset.mode, preset.steps, preset.clockText(), preset.description);
 }
 } // namespace
 

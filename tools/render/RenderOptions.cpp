@@ -23,6 +23,16 @@ bool parseSeconds (const juce::String& text, double& seconds)
     seconds = trimmed.getDoubleValue();
     return true;
 }
+/** A plain decimal number, with an optional leading minus: "128", "-2.5", "64.25". */
+std::optional<double> parseSongNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto digits = trimmed.startsWithChar ('-') ? trimmed.substring (1) : trimmed;
+    if (digits.isEmpty() || ! digits.containsOnly ("0123456789.") || digits.indexOfChar ('.') != digits.lastIndexOfChar ('.')
+        || digits == ".")
+        return std::nullopt;
+    return trimmed.getDoubleValue();
+}
 } // namespace
 
 juce::String renderUsage()
@@ -54,22 +64,28 @@ Options:
   --set ID=VALUE         set a parameter before the first block (repeatable)
                            continuous parameters (rate, depth, pattern, mix) take 0..1:  --set rate=0.25
                            choices take their label, any letter case:  --set steps=16 --set mode=Difference
-                           active takes on or off:  --set active=off
+                           active and sync take on or off:  --set active=off --set sync=on
   --automate ID=VALUE@SECONDS
                          change a parameter from the first block that starts at or after
                          SECONDS (repeatable, several changes per parameter allowed)
                            --automate mode=Binary@2 --automate mode=Difference@4.5
   --block N              block size, 1 to 8192 (default 512):  --block 64
+  --tempo BPM            the song's tempo the plug-in sees, 1 to 1000 (default 120)
+  --start BEAT           the song position of the first sample, in quarter notes from the
+                         song start, negative for a pre-roll (default 0); with --set sync=on
+                         the steps follow the song:  --set sync=on --tempo 128 --start 64
   --plugin PATH          load another VST3 bundle:  --plugin ~/.vst3/Ferrolume.vst3
   --internal             use the processor built into this program instead of a bundle
-  --plot FILE.png        draw input and output waveforms and their RMS envelopes per channel
+  --plot FILE.png        draw input and output waveforms and their RMS envelopes per channel,
+                         with the song's beats and bars under the level when --tempo or --start
+                         is given
                            --plot out/riff.png
   --quiet                no progress bar
   --version              the version of Ferrolume this program belongs to
   --help                 this text
 
 Parameters: steps (1, 2, 4, 8, 16), rate, depth, pattern, mix (0..1),
-            mode (Binary, Analytical, Difference), active (on, off).
+            mode (Binary, Analytical, Difference), active (on, off), sync (on, off).
 Exit status: 0 on success, 2 for bad input (the message names the problem).
 )";
 }
@@ -153,6 +169,22 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
                 return std::nullopt;
             }
             options.blockSize = size;
+        }
+        else if (argument == "--tempo" || argument == "--start")
+        {
+            const auto value = needsValue (argument.toRawUTF8());
+            if (! value)
+                return std::nullopt;
+            const auto number = parseSongNumber (*value);
+            const bool tempo = argument == "--tempo";
+            if (! number || (tempo && (*number < 1.0 || *number > 1000.0)))
+            {
+                problem = tempo ? "--tempo takes beats per minute from 1 to 1000, not '" + *value + "'"
+                                : "--start takes a song position in quarter notes, not '" + *value + "'";
+                return std::nullopt;
+            }
+            (tempo ? options.tempoBpm : options.startQuarters) = *number;
+            options.songGiven = true;
         }
         else if (argument == "--set")
         {

@@ -27,6 +27,9 @@ struct RenderOptions
     juce::String pluginPath; // empty: the built bundle
     juce::File input, output, plot;
     int blockSize = 512;
+    double tempoBpm = 120.0;              // the song the plug-in's play head plays
+    double startQuarters = 0.0;           // song position of the first sample
+    bool songGiven = false;               // --tempo or --start: the plot shows the beat grid
     std::vector<ParameterChange> changes; // --set first, then --automate in time order
 };
 

@@ -27,6 +27,8 @@ const juce::Colour outputEnvelope { 0xffffd166 };
 const juce::Colour label { 0xffd0d4d9 };
 const juce::Colour gainLine { 0xff7fd1b9 };
 const juce::Colour rightGainLine { 0xff6f9fd8 };
+const juce::Colour beatLine { 0xff3a4049 };
+const juce::Colour barLine { 0xff6a7380 };
 
 /** Minimum and maximum of the samples that fall in each pixel column. */
 void drawWave (juce::Graphics& g, const ChannelTrace& trace, juce::Rectangle<float> area, juce::Colour colour)
@@ -102,6 +104,21 @@ void drawGainLine (juce::Graphics& g, const ChannelTrace& in, const ChannelTrace
     }
     g.setColour (colour);
     g.strokePath (line, juce::PathStrokeType (1.6f));
+}
+
+/** A vertical line at every quarter note of the song over @p area, stronger at every bar. */
+void drawBeatGrid (juce::Graphics& g, const BeatGrid& beats, double seconds, juce::Rectangle<float> area)
+{
+    const auto quarterSeconds = 60.0 / beats.tempoBpm;
+    const auto endQuarters = beats.startQuarters + seconds / quarterSeconds;
+
+    for (auto quarter = std::ceil (beats.startQuarters); quarter <= endQuarters; quarter += 1.0)
+    {
+        const auto t = (quarter - beats.startQuarters) * quarterSeconds;
+        const auto x = area.getX() + area.getWidth() * static_cast<float> (t / seconds);
+        g.setColour (std::fmod (quarter, 4.0) == 0.0 ? barLine : beatLine);
+        g.drawVerticalLine (static_cast<int> (x), area.getY(), area.getBottom());
+    }
 }
 
 /** The input channel an output channel is compared with: a mono input serves both. */
@@ -208,7 +225,7 @@ void RenderTrace::addOutput (const juce::AudioBuffer<float>& block, int numSampl
 }
 
 //==============================================================================
-bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, const juce::File& destination)
+bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, const juce::File& destination, const BeatGrid* beats)
 {
     const auto channels = trace.getNumChannels();
     const auto height = titleHeight + channels * (panelHeight + gainHeight) + axisHeight;
@@ -246,6 +263,8 @@ bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, con
         drawEnvelope (g, out.plot, area, outputEnvelope);
 
         const auto lane = plotArea.withY (static_cast<float> (top + panelHeight)).withHeight (static_cast<float> (gainHeight - 10));
+        if (beats != nullptr)
+            drawBeatGrid (g, *beats, seconds, lane);
         drawGainLaneFrame (g, lane);
         drawGainLine (g, in.plot, out.plot, lane, gainLine);
 

@@ -66,9 +66,19 @@ private:
     juce::int64 totalSamples;
 };
 
+/** The song's beats under a plot: the tempo and the song position of the first sample. */
+struct BeatGrid
+{
+    double tempoBpm = 120.0;
+    double startQuarters = 0.0;
+};
+
 /** Draws each channel's input and output waveforms with their short-term RMS envelopes over a
-    time axis in seconds, and writes the picture as a PNG. Returns false when it cannot write. */
-bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, const juce::File& destination);
+    time axis in seconds, and writes the picture as a PNG; with a beat grid, a line at every quarter
+    note and a stronger one at every bar (four quarter notes) under the level lanes. Returns false
+    when it cannot write. */
+bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, const juce::File& destination,
+                        const BeatGrid* beats = nullptr);
 
 struct OverviewRow
 {

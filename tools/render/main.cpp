@@ -9,6 +9,7 @@
 #include "PluginLoader.h"
 #include "RenderFailure.h"
 #include "RenderOptions.h"
+#include "SongPlayHead.h"
 #include "Vst3PresetLoading.h"
 #include "VstPresetFile.h"
 #include "WaveformPlot.h"
@@ -116,7 +117,7 @@ void listPresets()
     for (const auto& preset : tessaryFactoryPresets())
     {
         const auto steps = juce::String (preset.steps) + (juce::String (preset.steps) == "1" ? " step" : " steps");
-        std::printf ("%-18s %-11s %8s  %s\n", preset.name, preset.mode, steps.toRawUTF8(), preset.description);
+        std::printf ("%-18s %-11s %8s  %-5s %s\n", preset.name, preset.mode, steps.toRawUTF8(), preset.clockText(), preset.description);
     }
 }
 
@@ -158,6 +159,8 @@ void render (const RenderOptions& options, InputAudio& input, const Preset* pres
     if (! plugin->setBusesLayout (buses))
         throw Failure { "the plug-in refused a " + juce::String (channels) + "-channel layout" };
 
+    SongPlayHead playHead (options.tempoBpm, options.startQuarters, sampleRate);
+    plugin->setPlayHead (&playHead);
     plugin->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
     plugin->prepareToPlay (sampleRate, options.blockSize);
     if (preset != nullptr)
@@ -186,10 +189,12 @@ void render (const RenderOptions& options, InputAudio& input, const Preset* pres
         plugin->processBlock (block, midi);
         trace.addOutput (block, length);
         output.write (block, length);
+        playHead.advance (length);
         progress.update (static_cast<double> (start + length) / static_cast<double> (total));
     }
 
     plugin->releaseResources();
+    plugin->setPlayHead (nullptr);
 }
 
 juce::String inputName (const RenderOptions& options)
@@ -197,9 +202,9 @@ juce::String inputName (const RenderOptions& options)
     return options.demo ? juce::String ("demo riff") : options.input.getFileName();
 }
 
-void writePlot (const RenderTrace& trace, const juce::String& title, const juce::File& file)
+void writePlot (const RenderTrace& trace, const juce::String& title, const juce::File& file, const BeatGrid* beats = nullptr)
 {
-    if (! writeWaveformPlot (trace, title, file))
+    if (! writeWaveformPlot (trace, title, file, beats))
         throw Failure { "cannot write the plot " + file.getFullPathName() };
 }
 
@@ -307,7 +312,11 @@ int run (const juce::StringArray& arguments)
     output.commit();
 
     if (options->plot != juce::File())
-        writePlot (trace, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->plot);
+    {
+        const BeatGrid beats { options->tempoBpm, options->startQuarters };
+        writePlot (trace, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->plot,
+                   options->songGiven ? &beats : nullptr);
+    }
 
     return 0;
 }

@@ -47,6 +47,16 @@ struct ModeSwitchSpec
     int numPositions = 3;
 };
 
+struct ToggleSwitchSpec
+{
+    juce::String paramId;                    // the on/off parameter a click flips
+    int x = 0, y = 0, width = 0, height = 0; // click area, top-left corner and size
+    int spriteX = 0, spriteY = 0;            // where a frame is drawn
+    int frameWidth = 0, frameHeight = 0;     // one frame, in sprite and in skin pixels
+    const void* spriteImageData = nullptr;   // PNG in static data: frame 0 off, frame 1 on, stacked vertically
+    int spriteImageSize = 0;
+};
+
 struct ParameterSpec
 {
     juce::String id;
@@ -54,6 +64,16 @@ struct ParameterSpec
     float defaultValue = 0.0f; // choice index (truncated), on when above 0.5, or 0..1
     bool isBool = false;       // only consulted when there are no choices
     juce::StringArray choices; // non-empty makes a choice parameter
+
+    /** A saved state that does not name this parameter (one written before the parameter existed)
+        sets it to its default; every other parameter such a state leaves out stays as it is. */
+    bool defaultWhenStateLacksIt = false;
+
+    /** A continuous parameter can show other value texts while the on/off parameter named here is
+        on: its range is cut into equal stretches, one label each, lowest first (a tempo-synced
+        rate shows its note value). Typing a label sets the middle of its stretch. */
+    juce::String labelsSwitchId;
+    juce::StringArray switchedLabels;
 };
 
 /** Everything that differs from one pedal product to the next. A plain value: copying it copies
@@ -69,6 +89,7 @@ struct PedalDescriptor
     std::vector<KnobSpec> knobs;
     std::vector<FootSwitchSpec> footSwitches;
     std::vector<ModeSwitchSpec> modeSwitches;
+    std::vector<ToggleSwitchSpec> toggleSwitches;
     int editorWidth = 453;
     std::vector<ParameterSpec> parameters; // host order; the position is the DSP's parameter index
     juce::String bypassParamId;            // the footswitch parameter; empty: always on

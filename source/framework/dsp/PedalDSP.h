@@ -1,11 +1,13 @@
 #pragma once
 
+#include "framework/dsp/PedalTransport.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 /** The sound of one pedal, driven by the generic processor.
 
     For every processed block the processor calls setParameter once for each index of the
-    descriptor's parameter list (in ascending order) and then process. Everything here runs on
+    descriptor's parameter list (in ascending order), then setTransport and then process. Everything here runs on
     the audio thread except construction, prepare and destruction; implementations must not
     allocate, lock or wait in setParameter and process.
 */
@@ -21,6 +23,10 @@ public:
     /** Stores the raw value of parameter @p index (choice index, 0/1 or 0..1); unknown indices are
         ignored. Derived work belongs in process. */
     virtual void setParameter (int index, float value) = 0;
+
+    /** The host's tempo, song position and transport at the block's first sample. A pedal whose
+        sound does not follow the host's tempo ignores it. */
+    virtual void setTransport (const PedalTransport&) noexcept {}
 
     /** Processes the block in place. Channels the pedal does not handle pass unchanged. */
     virtual void process (juce::AudioBuffer<float>& buffer) = 0;

@@ -178,6 +178,26 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         addAndMakeVisible (area);
     }
 
+    for (const auto& toggle : descriptor.toggleSwitches)
+    {
+        auto* control = toggleSwitches.add (new ToggleSwitch (loadEmbeddedPng (toggle.spriteImageData, toggle.spriteImageSize),
+                                                              toggle.frameWidth, toggle.frameHeight));
+        const auto fullId = getFullParameterId (toggle.paramId);
+
+        control->onClick = [this, fullId] {
+            if (auto* parameter = valueTreeState.getParameter (fullId))
+                flipToggleParameter (*parameter);
+        };
+
+        if (auto* parameter = valueTreeState.getParameter (fullId))
+        {
+            control->setTitle (getParameterTitle (*parameter));
+            control->isOn = [value = valueTreeState.getRawParameterValue (fullId)] { return value->load() >= 0.5f; };
+        }
+
+        addAndMakeVisible (control);
+    }
+
     shownLedStates.assign (descriptor.footSwitches.size(), notShown);
     shownLeverFrames.assign (descriptor.modeSwitches.size(), notShown);
 
@@ -222,6 +242,23 @@ void PedalSkinComponent::resized()
         modeSwitchAreas.getUnchecked (static_cast<int> (i))
             ->setBounds (mapping.rectangle (lever.x, lever.y, lever.width, lever.height));
     }
+
+    for (size_t i = 0; i < descriptor.toggleSwitches.size(); ++i)
+    {
+        const auto& toggle = descriptor.toggleSwitches[i];
+        auto* control = toggleSwitches.getUnchecked (static_cast<int> (i));
+        const auto bounds = getToggleBounds (i);
+        control->setBounds (bounds);
+        control->setClickArea (mapping.rectangle (toggle.x, toggle.y, toggle.width, toggle.height) - bounds.getPosition());
+    }
+}
+
+juce::Rectangle<int> PedalSkinComponent::getToggleBounds (size_t toggleIndex) const
+{
+    const SkinMapping mapping { descriptor.skinCrop, getSkinScale() };
+    const auto& toggle = descriptor.toggleSwitches.at (toggleIndex);
+
+    return mapping.rectangle (toggle.spriteX, toggle.spriteY, toggle.frameWidth, toggle.frameHeight);
 }
 
 juce::Rectangle<int> PedalSkinComponent::getLeverFrameBounds (size_t leverIndex) const
@@ -375,4 +412,7 @@ void PedalSkinComponent::timerCallback()
             modeSwitchAreas.getUnchecked (static_cast<int> (i))->positionChanged();
         }
     }
+
+    for (auto* toggle : toggleSwitches)
+        toggle->refresh();
 }

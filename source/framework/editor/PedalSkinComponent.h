@@ -3,6 +3,7 @@
 #include "framework/controls/FootSwitchArea.h"
 #include "framework/controls/KnobSprite.h"
 #include "framework/controls/ModeSwitchArea.h"
+#include "framework/controls/ToggleSwitch.h"
 #include "framework/descriptor/PedalDescriptor.h"
 #include "framework/graphics/PixelCache.h"
 
@@ -12,7 +13,7 @@
 #include <vector>
 
 /** The visible face of a pedal: the skin photograph scaled to the component's width, one control
-    over each knob, footswitch and lever of the descriptor, and the two parts of the picture that
+    over each knob, footswitch, lever and toggle of the descriptor, and the two parts of the picture that
     follow parameter values, the unlit LED and the lever frame. Every 50 ms the component compares
     what the LEDs and levers show with their parameters and repaints those that differ, so they
     follow every change, whatever its source, while an unchanged pedal costs nothing to show.
@@ -41,6 +42,9 @@ public:
     /** The pixels lever leverIndex's frame may touch, anti-aliased edges included. */
     juce::Rectangle<int> getLeverRepaintBounds (size_t leverIndex) const;
 
+    /** Where toggle toggleIndex is drawn at the current width, in component pixels. */
+    juce::Rectangle<int> getToggleBounds (size_t toggleIndex) const;
+
     /** The pixels the unlit LED of footswitch footSwitchIndex may touch, at the current width. */
     juce::Rectangle<int> getLedBounds (size_t footSwitchIndex) const;
 
@@ -68,7 +72,8 @@ private:
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> knobAttachments;
     juce::OwnedArray<FootSwitchArea> footSwitchAreas;
     juce::OwnedArray<ModeSwitchArea> modeSwitchAreas;
-    std::vector<juce::Image> leverImages; // null where a sprite does not decode
+    std::vector<juce::Image> leverImages;          // null where a sprite does not decode
+    juce::OwnedArray<ToggleSwitch> toggleSwitches; // each draws its own picture over the skin
 
     // The raw values the LEDs and levers show, looked up once; null where no parameter has the id.
     std::vector<const std::atomic<float>*> footSwitchValues, leverValues;

@@ -21,8 +21,9 @@ void keepParametersTheStateLeavesOut (juce::ValueTree& restored, const PedalDesc
                                       juce::AudioProcessorValueTreeState& parameters)
 {
     juce::StringArray missing;
+    // Parameters newer than the state are left to replaceState, which sets them to their defaults.
     for (const auto& spec : descriptor.parameters)
-        if (! namesParameter (restored, spec.id))
+        if (! spec.defaultWhenStateLacksIt && ! namesParameter (restored, spec.id))
             missing.add (spec.id);
 
     missing.sort (false);

@@ -67,7 +67,40 @@ void PedalPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (size_t index = 0; index < rawParameterValues.size(); ++index)
         dsp->setParameter (static_cast<int> (index), rawParameterValues[index]->load (std::memory_order_relaxed));
 
+    dsp->setTransport (readTransport());
     dsp->process (buffer);
+}
+
+PedalTransport PedalPluginProcessor::readTransport() const noexcept
+{
+    PedalTransport transport;
+    auto* playHead = getPlayHead();
+
+    if (playHead == nullptr)
+        return transport;
+
+    // The VST3 client fills the position from the host's process context at every block, JUCE
+    // 7.0.5's LV2 client only in runs where the host sends a time position (hosts send one when
+    // the transport changes); the pedal runs on between them. Nothing here allocates or waits.
+    const auto position = playHead->getPosition();
+
+    if (! position.hasValue())
+        return transport;
+
+    if (const auto bpm = position->getBpm())
+    {
+        transport.hasTempo = true;
+        transport.tempoBpm = *bpm;
+    }
+
+    if (const auto quarters = position->getPpqPosition())
+    {
+        transport.hasPosition = true;
+        transport.positionQuarters = *quarters;
+    }
+
+    transport.isPlaying = position->getIsPlaying();
+    return transport;
 }
 
 double PedalPluginProcessor::getTailLengthSeconds() const { return 0.0; }

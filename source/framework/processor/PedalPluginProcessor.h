@@ -48,6 +48,8 @@ public:
     static inline const juce::Identifier stateType { "STATE" };
 
 private:
+    PedalTransport readTransport() const noexcept;
+
     juce::AudioProcessorValueTreeState valueTreeState;
     const PedalDescriptor descriptor;
     std::unique_ptr<PedalDSP> dsp;

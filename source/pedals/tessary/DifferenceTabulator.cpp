@@ -6,16 +6,16 @@
 
 namespace
 {
-// Horner's rule in wrapping 64-bit arithmetic, which matches two's complement signed
-// results whenever they fit and never overflows into undefined behaviour.
-std::int64_t evaluate (const Polynomial& polynomial, int degree, std::int64_t x)
+// Horner's rule modulo 10^31, the columns' own arithmetic: exact for any start, however far
+// from 0 (a locate deep into a song starts the tabulator there directly).
+DecimalWord evaluate (const Polynomial& polynomial, int degree, std::int64_t x)
 {
-    std::uint64_t accumulator = 0;
+    const auto word = DecimalWord::fromInt64 (x);
+    DecimalWord accumulator;
     for (int power = degree; power >= 0; --power)
-        accumulator = accumulator * static_cast<std::uint64_t> (x)
-                      + static_cast<std::uint64_t> (polynomial.coefficients[static_cast<std::size_t> (power)]);
+        accumulator = accumulator.multiply (word).add (DecimalWord::fromInt64 (polynomial.coefficients[static_cast<std::size_t> (power)]));
 
-    return static_cast<std::int64_t> (accumulator);
+    return accumulator;
 }
 } // namespace
 
@@ -26,20 +26,20 @@ void DifferenceTabulator::initialise (const Polynomial& polynomial, std::int64_t
     if (degree < 0)
         return;
 
-    std::array<std::int64_t, maxDegree + 1> values {};
+    // Start values beyond the 64-bit range wrap around there (the caller never comes near it).
+    std::array<DecimalWord, maxDegree + 1> values {};
     for (int i = 0; i <= degree; ++i)
-        values[static_cast<std::size_t> (i)] = evaluate (polynomial, degree, startX + i);
+        values[static_cast<std::size_t> (i)] = evaluate (polynomial, degree, static_cast<std::int64_t> (static_cast<std::uint64_t> (startX) + static_cast<std::uint64_t> (i)));
 
     // After i rounds of differencing, values[0] is the i-th forward difference at startX.
     for (int column = 0; column <= degree; ++column)
     {
-        columns[static_cast<std::size_t> (column)] = DecimalWord::fromInt64 (values[0]);
+        columns[static_cast<std::size_t> (column)] = values[0];
 
         for (int k = 0; k < degree - column; ++k)
         {
             const auto index = static_cast<std::size_t> (k);
-            values[index] = static_cast<std::int64_t> (static_cast<std::uint64_t> (values[index + 1])
-                                                       - static_cast<std::uint64_t> (values[index]));
+            values[index] = values[index + 1].subtract (values[index]);
         }
     }
 }

@@ -114,6 +114,22 @@ void StepPatternGenerator::generateAnalytical (int patternIndex, int stepCount)
     }
 }
 
+void StepPatternGenerator::generateDifferencePass (int stepCount, float patternValue, std::int64_t pass)
+{
+    const int n = std::clamp (stepCount, 1, maxSteps);
+    const auto& polynomial = PatternCatalogue::differencePolynomials[at (patternIndexFor (patternValue))];
+
+    // Passes beyond 2^59 steps from the start wrap around (no song comes near).
+    const auto start = static_cast<std::int64_t> (static_cast<std::uint64_t> (pass) * static_cast<std::uint64_t> (n));
+    tabulators[0].initialise (polynomial, start);
+    tabulators[1].initialise (polynomial, static_cast<std::int64_t> (static_cast<std::uint64_t> (start) + rightDifferenceStart));
+
+    fillDifferenceTables (n);
+
+    for (auto& levels : tables)
+        normalise (levels, n);
+}
+
 void StepPatternGenerator::generateDifference (int patternIndex, int stepCount, bool restart)
 {
     if (restart)
@@ -123,6 +139,11 @@ void StepPatternGenerator::generateDifference (int patternIndex, int stepCount, 
         tabulators[1].initialise (polynomial, rightDifferenceStart);
     }
 
+    fillDifferenceTables (stepCount);
+}
+
+void StepPatternGenerator::fillDifferenceTables (int stepCount)
+{
     for (int t = 0; t < tableCount; ++t)
     {
         auto& tabulator = tabulators[at (t)];

@@ -4,6 +4,7 @@
 #include "pedals/tessary/DigitMachine.h"
 
 #include <array>
+#include <cstdint>
 
 /** Fills the two step-level tables (0 left, 1 right) of the step sequencer from the three
     pattern families. Owns the working state of the families; allocates nothing, so it may
@@ -27,6 +28,12 @@ public:
         p(0) and p(11); clear, they continue where the previous call left them. */
     void generate (int mode, int stepCount, float patternValue, bool restart);
 
+    /** Fills the "Difference" tables of pass @p pass through the sequence, as generate would
+        after a restart and @p pass calls without: both sequences start at pass x steps values on,
+        directly, in bounded time. A negative pass starts before p(0) (the polynomial's values
+        below 0), so that passes -1, 0, 1 ... follow one another as passes from the start do. */
+    void generateDifferencePass (int stepCount, float patternValue, std::int64_t pass);
+
     /** table 0 or 1, step 0 to 15. */
     float level (int table, int step) const;
     const float* table (int table) const;
@@ -40,6 +47,7 @@ private:
     void generateBinary (int patternIndex, int stepCount);
     void generateAnalytical (int patternIndex, int stepCount);
     void generateDifference (int patternIndex, int stepCount, bool restart);
+    void fillDifferenceTables (int stepCount);
 
     static void normalise (LevelTable& levels, int stepCount);
 

@@ -145,15 +145,23 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
     {
         // The phases first, then their sines and cosines all at once, then the glide.
         float theta[chunkSize], sine[chunkSize], cosine[chunkSize];
-        auto phase = lfoPhase;
-        for (int i = 0; i < n; ++i)
+        if (s.synced)
         {
-            phase += increment;
-            if (phase >= 1.0f)
-                phase -= 1.0f;
-            theta[i] = phase * twoPi;
+            for (int i = 0; i < n; ++i)
+                theta[i] = advanceSyncedOscillator() * twoPi;
         }
-        lfoPhase = phase;
+        else
+        {
+            auto phase = lfoPhase;
+            for (int i = 0; i < n; ++i)
+            {
+                phase += increment;
+                if (phase >= 1.0f)
+                    phase -= 1.0f;
+                theta[i] = phase * twoPi;
+            }
+            lfoPhase = phase;
+        }
 
         tessaryMath::sinCos (theta, sine, cosine, n);
 
@@ -183,23 +191,9 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
         auto targetLeft = patterns.level (0, stepIndex);
         auto targetRight = patterns.level (1, stepIndex);
 
-        // The step phase in a local, which stays in a register (the member would make a trip
-        // through memory part of every sample's chain); the clock's own step takes the member.
-        auto phase = stepPhase;
-        for (int i = 0; i < n; ++i)
-        {
-            phase += increment;
-            if (phase >= 1.0f)
-            {
-                stepPhase = phase;
-                beginNextStep (s);
-                phase = stepPhase;
-                targetLeft = patterns.level (0, stepIndex);
-                targetRight = patterns.level (1, stepIndex);
-            }
-
-            // Once a level has reached its target exactly, the glide adds (0 x a) = 0 to it: skip
-            // the dependent arithmetic, which would otherwise set the pace of the whole loop.
+        // Once a level has reached its target exactly, the glide adds (0 x a) = 0 to it: skip
+        // the dependent arithmetic, which would otherwise set the pace of the whole loop.
+        const auto glide = [&] (int i) {
             if (levelLeft != targetLeft || levelRight != targetRight)
             {
                 levelLeft += (targetLeft - levelLeft) * a;
@@ -208,8 +202,42 @@ void TessaryDSP::runControls (ChunkControls& controls, int n, const BlockSetting
 
             controls.level[0][i] = levelLeft;
             controls.level[1][i] = levelRight;
+        };
+
+        if (s.synced)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                if (advanceSyncedStepClock (s))
+                {
+                    targetLeft = patterns.level (0, stepIndex);
+                    targetRight = patterns.level (1, stepIndex);
+                }
+
+                glide (i);
+            }
         }
-        stepPhase = phase;
+        else
+        {
+            // The step phase in a local, which stays in a register (the member would make a trip
+            // through memory part of every sample's chain); the clock's own step takes the member.
+            auto phase = stepPhase;
+            for (int i = 0; i < n; ++i)
+            {
+                phase += increment;
+                if (phase >= 1.0f)
+                {
+                    stepPhase = phase;
+                    beginNextStep (s);
+                    phase = stepPhase;
+                    targetLeft = patterns.level (0, stepIndex);
+                    targetRight = patterns.level (1, stepIndex);
+                }
+
+                glide (i);
+            }
+            stepPhase = phase;
+        }
     }
 
     level = { levelLeft, levelRight };

@@ -1,6 +1,7 @@
 #include "pedals/tessary/TessaryDescriptor.h"
 
 #include "pedals/tessary/TessaryDSP.h"
+#include "pedals/tessary/TessaryNoteValues.h"
 #include "pedals/tessary/TessaryParameters.h"
 
 #include <FerrolumeAssets.h>
@@ -61,6 +62,22 @@ PedalDescriptor createTessaryDescriptor()
     lever.numPositions = 3;
     d.modeSwitches = { lever };
 
+    // The sync toggle mirrors the lever across the pedal's centre line; its frames are the whole
+    // face around it, drawn over the skin.
+    ToggleSwitchSpec sync;
+    sync.paramId = idOf (TessaryParameter::sync);
+    sync.x = 205;
+    sync.y = 345;
+    sync.width = 140;
+    sync.height = 150;
+    sync.spriteX = 200;
+    sync.spriteY = 335;
+    sync.frameWidth = 150;
+    sync.frameHeight = 165;
+    sync.spriteImageData = FerrolumeAssets::sync_png;
+    sync.spriteImageSize = FerrolumeAssets::sync_pngSize;
+    d.toggleSwitches = { sync };
+
     d.editorWidth = 640;
 
     for (const auto& entry : tessaryParameterTable)
@@ -73,6 +90,17 @@ PedalDescriptor createTessaryDescriptor()
 
         if (entry.choices != nullptr)
             spec.choices = juce::StringArray::fromTokens (entry.choices, ",", {});
+
+        // Projects saved before the tempo-synced clock existed play with the free-running one.
+        spec.defaultWhenStateLacksIt = entry.parameter == TessaryParameter::sync;
+
+        // While synced, Rate shows the note value of a step.
+        if (entry.parameter == TessaryParameter::rate)
+        {
+            spec.labelsSwitchId = idOf (TessaryParameter::sync);
+            for (const auto& note : tessaryNoteValues)
+                spec.switchedLabels.add (note.label);
+        }
 
         d.parameters.push_back (spec);
     }

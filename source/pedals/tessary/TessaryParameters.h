@@ -17,10 +17,11 @@ enum class TessaryParameter
     pattern,
     mix,
     mode,
-    active
+    active,
+    sync
 };
 
-constexpr int numTessaryParameters = 7;
+constexpr int numTessaryParameters = 8;
 
 /** The parameter's index: its position in the host's list and in the engine. */
 constexpr int indexOf (TessaryParameter parameter) noexcept
@@ -46,6 +47,7 @@ inline constexpr std::array<TessaryParameterEntry, numTessaryParameters> tessary
     { TessaryParameter::mix, "mix", "Mix", 0.5f, false, nullptr },
     { TessaryParameter::mode, "mode", "Mode", 1.0f, false, "Binary,Analytical,Difference" },
     { TessaryParameter::active, "active", "Active", 1.0f, true, nullptr },
+    { TessaryParameter::sync, "sync", "Sync", 0.0f, true, nullptr },
 } };
 
 constexpr bool tableFollowsTheEnumeration()
@@ -86,6 +88,7 @@ struct TessarySettings
     float mix = entryOf (TessaryParameter::mix).defaultValue;
     float mode = entryOf (TessaryParameter::mode).defaultValue;
     float active = entryOf (TessaryParameter::active).defaultValue;
+    float sync = entryOf (TessaryParameter::sync).defaultValue;
 
     float& operator[] (TessaryParameter parameter) noexcept { return fieldOf (*this, parameter); }
     float operator[] (TessaryParameter parameter) const noexcept { return fieldOf (*this, parameter); }
@@ -140,9 +143,10 @@ private:
             case TessaryParameter::pattern: return settings.pattern;
             case TessaryParameter::mix: return settings.mix;
             case TessaryParameter::mode: return settings.mode;
-            case TessaryParameter::active: break;
+            case TessaryParameter::active: return settings.active;
+            case TessaryParameter::sync: break;
         }
 
-        return settings.active;
+        return settings.sync;
     }
 };

@@ -1,5 +1,7 @@
 #include "pedals/tessary/TessaryPresets.h"
 
+#include "pedals/tessary/TessaryNoteValues.h"
+
 #include <juce_core/juce_core.h>
 
 std::optional<TessarySettings> TessaryPreset::settings() const
@@ -17,32 +19,39 @@ std::optional<TessarySettings> TessaryPreset::settings() const
     s.mix = mix;
     s.mode = static_cast<float> (*modeIndex);
     s.active = active ? 1.0f : 0.0f;
+    s.sync = sync ? 1.0f : 0.0f;
     return s;
+}
+
+const char* TessaryPreset::clockText() const
+{
+    return sync ? tessaryNoteValues[static_cast<size_t> (tessaryNoteValueIndexFor (rate))].label : "free";
 }
 
 const std::vector<TessaryPreset>& tessaryFactoryPresets()
 {
     // clang-format off
+    // Synced presets take the middle of their note value's stretch of the Rate knob.
     static const std::vector<TessaryPreset> presets {
-        // name               description                                                                        steps  rate   depth  pattern mix   mode          active
-        { "Sixteenth Gate",   "A hard on/off gate in sixteen steps, about ten a second: rhythm from a held chord", "16",  0.78f, 1.0f,  0.5f,  1.0f,  "Binary",     true },
-        { "Slow Chop",        "Slow, deep on/off cuts that leave a little of the note in the gaps",               "4",   0.3f,  0.85f, 0.2f,  0.9f,  "Binary",     true },
-        { "Square Throb",     "A square-wave tremolo on both sides at about four pulses a second",                 "1",   0.55f, 0.7f,  0.5f,  1.0f,  "Binary",     true },
-        { "Morse Stutter",    "Eight fast steps of hard on/off gating, close to a stutter",                        "8",   0.9f,  1.0f,  0.9f,  1.0f,  "Binary",     true },
-        { "Soft Pulse",       "A light two-step swell, half blended with the dry sound",                           "2",   0.6f,  0.6f,  0.5f,  0.7f,  "Binary",     true },
-        { "Slow Shimmer",     "A slow phaser sweep, left and right a quarter cycle apart",                         "1",   0.1f,  0.6f,  0.5f,  0.5f,  "Analytical", true },
-        { "Deep Sweep",       "The phaser's whole range, slowly, with the vibrato and tremolo at full depth",      "1",   0.2f,  1.0f,  0.5f,  0.6f,  "Analytical", true },
-        { "Quiet Wobble",     "A gentle, chorus-like movement for clean parts",                                    "1",   0.4f,  0.3f,  0.5f,  0.35f, "Analytical", true },
-        { "Fast Flutter",     "A quick phaser flutter at about thirteen cycles a second",                          "1",   0.85f, 0.5f,  0.5f,  0.5f,  "Analytical", true },
-        { "Analytical Walk",  "An irregular sixteen-step walk of the phaser and tremolo, different left and right", "16",  0.45f, 0.8f,  0.3f,  0.7f,  "Analytical", true },
-        { "Digit Steps",      "Eight quick steps from a digit program, a stepped phaser with a pulse",             "8",   0.65f, 0.9f,  0.7f,  0.8f,  "Analytical", true },
-        { "Stutter Delay",    "Sixteen fast steps of shifting delay, pitch and level: a stuttering, glitchy echo", "16",  0.9f,  1.0f,  0.6f,  0.8f,  "Difference", true },
-        { "Drifting Table",   "Slow sixteen-step sequences that change on every pass and never quite repeat",      "16",  0.35f, 0.7f,  0.15f, 0.6f,  "Difference", true },
-        { "Wide Vibrato",     "A full-depth vibrato with phaser, fully wet, left and right apart",                 "1",   0.5f,  1.0f,  0.5f,  1.0f,  "Difference", true },
-        { "Ladder Pulse",     "Four steps that climb and fall in level and colour, changing on each pass",         "4",   0.6f,  0.8f,  0.45f, 0.75f, "Difference", true },
-        { "Tape Wander",      "Two slow steps of drifting pitch, like a worn tape",                                "2",   0.15f, 0.9f,  0.95f, 0.65f, "Difference", true },
-        { "Glitch Eights",    "Eight fast, deep steps of delay and gating with a new pattern each pass",           "8",   0.8f,  1.0f,  0.85f, 0.9f,  "Difference", true },
-        { "Gentle Motion",    "Subtle four-step movement in the background, a third wet",                          "4",   0.25f, 0.35f, 0.5f,  0.4f,  "Difference", true },
+        // name               description                                                                        steps  rate    depth  pattern mix   mode          active sync
+        { "Sixteenth Gate",   "A hard on/off gate on the song's sixteenth notes: rhythm from a held chord",       "16",  0.781f, 1.0f,  0.5f,  1.0f,  "Binary",     true,  true },
+        { "Slow Chop",        "Slow, deep on/off cuts on the quarter notes that leave a little of the note in the gaps", "4", 0.406f, 0.85f, 0.2f, 0.9f, "Binary", true, true },
+        { "Square Throb",     "A square-wave tremolo on both sides, one pulse per eighth note",                    "1",   0.594f, 0.7f,  0.5f,  1.0f,  "Binary",     true,  true },
+        { "Morse Stutter",    "Eight steps of hard on/off gating on thirty-second notes, close to a stutter",      "8",   0.906f, 1.0f,  0.9f,  1.0f,  "Binary",     true,  true },
+        { "Soft Pulse",       "A light two-step swell on the quarter notes, half blended with the dry sound",      "2",   0.406f, 0.6f,  0.5f,  0.7f,  "Binary",     true,  true },
+        { "Slow Shimmer",     "A slow phaser sweep, left and right a quarter cycle apart",                         "1",   0.1f,   0.6f,  0.5f,  0.5f,  "Analytical", true,  false },
+        { "Deep Sweep",       "The phaser's whole range, slowly, with the vibrato and tremolo at full depth",      "1",   0.2f,   1.0f,  0.5f,  0.6f,  "Analytical", true,  false },
+        { "Quiet Wobble",     "A gentle, chorus-like movement for clean parts",                                    "1",   0.4f,   0.3f,  0.5f,  0.35f, "Analytical", true,  false },
+        { "Fast Flutter",     "A quick phaser flutter at about thirteen cycles a second",                          "1",   0.85f,  0.5f,  0.5f,  0.5f,  "Analytical", true,  false },
+        { "Analytical Walk",  "An irregular sixteen-step walk of the phaser and tremolo, different left and right", "16",  0.45f,  0.8f,  0.3f,  0.7f,  "Analytical", true,  false },
+        { "Digit Steps",      "Eight quick steps from a digit program, a stepped phaser with a pulse",             "8",   0.65f,  0.9f,  0.7f,  0.8f,  "Analytical", true,  false },
+        { "Stutter Delay",    "Sixteen steps of shifting delay, pitch and level on the sixteenths: a stuttering, glitchy echo", "16", 0.781f, 1.0f, 0.6f, 0.8f, "Difference", true, true },
+        { "Drifting Table",   "Slow sixteen-step sequences that change on every pass and never quite repeat",      "16",  0.35f,  0.7f,  0.15f, 0.6f,  "Difference", true,  false },
+        { "Wide Vibrato",     "A full-depth vibrato with phaser, fully wet, left and right apart",                 "1",   0.5f,   1.0f,  0.5f,  1.0f,  "Difference", true,  false },
+        { "Ladder Pulse",     "Four steps that climb and fall in level and colour, changing on each pass",         "4",   0.6f,   0.8f,  0.45f, 0.75f, "Difference", true,  false },
+        { "Tape Wander",      "Two slow steps of drifting pitch, like a worn tape",                                "2",   0.15f,  0.9f,  0.95f, 0.65f, "Difference", true,  false },
+        { "Glitch Eights",    "Eight deep steps of delay and gating on the sixteenths with a new pattern each pass", "8", 0.781f, 1.0f,  0.85f, 0.9f,  "Difference", true,  true },
+        { "Gentle Motion",    "Subtle four-step movement in the background, a third wet",                          "4",   0.25f,  0.35f, 0.5f,  0.4f,  "Difference", true,  false },
     };
     // clang-format on
     return presets;

@@ -15,6 +15,10 @@ struct TessaryPreset
     float rate, depth, pattern, mix;
     const char* mode; // a label of the mode choice: "Binary", "Analytical" or "Difference"
     bool active;
+    bool sync; // steps on the song's beat, a step lasting the note value that rate picks
+
+    /** The note value a synced preset's step lasts ("1/16"); "free" when it is not synced. */
+    const char* clockText() const;
 
     /** The raw values (choice indices for steps and mode); nothing when a label names no choice. */
     std::optional<TessarySettings> settings() const;

@@ -15,9 +15,86 @@ void TessaryVoiceBase::generatePattern (int mode, int steps, float patternValue,
     patterns.generate (mode, steps, patternValue, restart);
 }
 
+namespace
+{
+// Positions beyond this many quarter notes from the song start (about 5 x 10^5 years at 120 bpm)
+// are taken at that bound, so that step numbers stay exact integers in a double.
+constexpr double furthestPositionQuarters = 1.0e12;
+
+std::int64_t floorDivide (std::int64_t a, std::int64_t b) noexcept
+{
+    const auto quotient = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? quotient - 1 : quotient;
+}
+} // namespace
+
+void TessaryVoiceBase::setTransport (const PedalTransport& newTransport) noexcept
+{
+    transport = newTransport;
+
+    if (transport.hasTempo && std::isfinite (transport.tempoBpm))
+        hostTempoBpm = std::clamp (transport.tempoBpm, tessaryVoicing::lowestTempoBpm, tessaryVoicing::highestTempoBpm);
+}
+
 TessaryVoiceBase::BlockSettings TessaryVoiceBase::computeBlockSettings() const noexcept
 {
-    return tessaryVoicing::computeBlockSettings (parameterValues, sampleRate, *functions);
+    return tessaryVoicing::computeBlockSettings (parameterValues, sampleRate, *functions, hostTempoBpm);
+}
+
+void TessaryVoiceBase::startSyncedBlock (const BlockSettings& s, bool settingsChanged) noexcept
+{
+    if (transport.isPlaying && transport.hasPosition && std::isfinite (transport.positionQuarters))
+        syncedPosition = transport.positionQuarters;
+
+    syncedPosition = std::clamp (syncedPosition, -furthestPositionQuarters, furthestPositionQuarters);
+
+    syncedBlock.startQuarters = syncedPosition;
+    syncedBlock.quartersPerSample = s.quartersPerSample;
+    syncedBlock.stepsPerQuarter = s.stepsPerQuarter;
+    syncedBlock.nextSample = 0;
+
+    const auto steps = std::floor (syncedStepsAt (0));
+    syncedBlock.stepStart = steps;
+
+    if (s.steps == 1)
+    {
+        if (settingsChanged)
+            generatePattern (s.mode, s.steps, s.patternValue, true);
+        return;
+    }
+
+    const auto stepNumber = static_cast<std::int64_t> (steps);
+    stepIndex = static_cast<int> (stepNumber - floorDivide (stepNumber, s.steps) * s.steps);
+    const auto pass = floorDivide (stepNumber, s.steps);
+
+    if (s.mode == 2)
+    {
+        // The tables of the pass at the position, computed directly unless the clock has just
+        // played its way into it.
+        if (settingsChanged || ! tablesFollowPass || tablePass != pass)
+        {
+            patterns.generateDifferencePass (s.steps, s.patternValue, pass);
+            tablesFollowPass = true;
+            tablePass = pass;
+        }
+    }
+    else if (settingsChanged)
+    {
+        generatePattern (s.mode, s.steps, s.patternValue, true);
+    }
+}
+
+void TessaryVoiceBase::finishSyncedBlock (const BlockSettings& s, int numSamples) noexcept
+{
+    const auto last = syncedStepsAt (numSamples - 1);
+    const auto phase = static_cast<float> (last - syncedBlock.stepStart);
+
+    if (s.steps == 1)
+        lfoPhase = phase;
+    else
+        stepPhase = phase;
+
+    syncedPosition = syncedBlock.startQuarters + static_cast<double> (numSamples) * syncedBlock.quartersPerSample;
 }
 
 int TessaryVoiceBase::resetVoice (double newSampleRate)
@@ -35,6 +112,8 @@ int TessaryVoiceBase::resetVoice (double newSampleRate)
     level = { 0.5f, 0.5f };
     activePattern = {};
     firstBlock = true;
+    syncedPosition = 0.0;
+    tablesFollowPass = false;
 
     delayLineLength = tessaryVoicing::delayLinePadding + static_cast<int> (std::floor (tessaryVoicing::delayLineSeconds * sampleRate));
     return delayLineLength;
@@ -49,15 +128,26 @@ void TessaryVoiceBase::process (juce::AudioBuffer<float>& buffer)
 
     const auto s = computeBlockSettings();
 
-    // Other tables when the block asks for them, and the smoothers' targets.
-    if (activePattern.update (s))
+    // Other tables when the block asks for them, and the smoothers' targets. The free clock
+    // starts a "Difference" sequence again; the synced one takes the pass at its position.
+    const auto settingsChanged = activePattern.update (s);
+
+    if (s.synced)
+    {
+        startSyncedBlock (s, settingsChanged);
+    }
+    else if (settingsChanged)
     {
         stepIndex = std::min (stepIndex, s.steps - 1);
         generatePattern (s.mode, s.steps, s.patternValue, true);
+        tablesFollowPass = false;
     }
 
     smoothers.setTargets (s, firstBlock);
     firstBlock = false;
 
     render (buffer, numChannels, s, s.steps == 1);
+
+    if (s.synced)
+        finishSyncedBlock (s, buffer.getNumSamples());
 }

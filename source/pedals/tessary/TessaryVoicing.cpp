@@ -3,6 +3,7 @@
 #include "framework/juce7/SmootherTarget.h"
 #include "pedals/tessary/StepPatternGenerator.h"
 #include "pedals/tessary/TessaryMath.h"
+#include "pedals/tessary/TessaryNoteValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +21,7 @@ const ElementaryFunctions ownFunctions {
 };
 
 BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters>& values, double sampleRate,
-                                    const ElementaryFunctions& functions) noexcept
+                                    const ElementaryFunctions& functions, double tempoBpm) noexcept
 {
     const auto value = [&values] (TessaryParameter parameter) { return values[static_cast<size_t> (indexOf (parameter))]; };
 
@@ -32,8 +33,21 @@ BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters
     s.patternValue = pattern < 0.0f ? 0.0f : std::min (pattern, 1.0f);
     s.patternIndex = pattern < 0.0f ? 0 : StepPatternGenerator::patternIndexFor (s.patternValue);
 
-    // Steps per second: 0.4 Hz at 0, 3.0984 Hz at 0.5, 24 Hz at 1.
-    s.rateHz = 0.4f * functions.pow60 (value (TessaryParameter::rate));
+    // Steps per second: 0.4 Hz at 0, 3.0984 Hz at 0.5, 24 Hz at 1; synced, the note value's
+    // steps at the tempo.
+    s.synced = value (TessaryParameter::sync) >= 0.5f;
+
+    if (s.synced)
+    {
+        s.noteValueIndex = tessaryNoteValueIndexFor (value (TessaryParameter::rate));
+        s.stepsPerQuarter = tessaryStepsPerQuarter (s.noteValueIndex);
+        s.quartersPerSample = tempoBpm / (60.0 * sampleRate);
+        s.rateHz = static_cast<float> (s.stepsPerQuarter * tempoBpm / 60.0);
+    }
+    else
+    {
+        s.rateHz = 0.4f * functions.pow60 (value (TessaryParameter::rate));
+    }
 
     // The level glides over a fifth (Analytical) or 35 % (Difference) of a step, at least 4 ms.
     s.smoothingSeconds = s.mode == 0   ? 0.002f

@@ -63,7 +63,20 @@ struct BlockSettings
     float phaserAmount = 0.0f;
     float delayScale = 0.0f;
     float dryDelaySamples = 0.0f;
+
+    // The tempo-synced clock: a step is a note value, and the step rate follows the tempo.
+    bool synced = false;
+    int noteValueIndex = 0;         // into tessaryNoteValues
+    double stepsPerQuarter = 0.0;   // of the note value
+    double quartersPerSample = 0.0; // at the block's tempo
 };
+
+/** The tempo the synced clock runs at when the host gives none, in quarter notes per minute. */
+constexpr double defaultTempoBpm = 120.0;
+
+/** The tempi the synced clock follows; a host's tempo outside is taken at the nearer end. */
+constexpr double lowestTempoBpm = 1.0;
+constexpr double highestTempoBpm = 1000.0;
 
 /** The elementary functions the voice's formulas call, as one set. The voice uses its own,
     correctly rounded ones (TessaryMath.h), so that it sounds the same on every platform; a
@@ -83,9 +96,11 @@ struct ElementaryFunctions
 /** The voice's own functions. */
 extern const ElementaryFunctions ownFunctions;
 
-/** What a block uses, given the stored raw parameter values (by index) and the sample rate. */
+/** What a block uses, given the stored raw parameter values (by index), the sample rate and the
+    tempo (used only while synced). */
 BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters>& values, double sampleRate,
-                                    const ElementaryFunctions& functions = ownFunctions) noexcept;
+                                    const ElementaryFunctions& functions = ownFunctions,
+                                    double tempoBpm = defaultTempoBpm) noexcept;
 
 /** The pattern the tables were last generated for. */
 struct ActivePattern
