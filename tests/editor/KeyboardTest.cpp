@@ -210,7 +210,7 @@ TEST_F (TessaryKeyboard, EachKeyChangesItsControlAsTheMouseWouldAndTheHostHearsT
     EXPECT_EQ (log.events, (Events { "begin", "value 0.510", "end", "begin", "value 0.520", "end", "begin", "value 0.530", "end" }));
 }
 
-TEST_F (TessaryKeyboard, KeysThatAreNotAControlsGoOnToTheHost)
+TEST_F (TessaryKeyboard, KeysNoControlTakesGoOnToTheHost)
 {
     struct Case
     {
