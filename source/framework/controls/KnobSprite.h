@@ -11,7 +11,8 @@
     Keys, each press one change gesture as a drag is: Up or Right one step up, Down or Left one
     step down, Page Up or Page Down a tenth of the range, Home and End the ends, Delete or
     Backspace the double-click value. A step is a hundredth of the range, a thousandth with
-    Shift, or one interval of a knob set to move in whole steps. */
+    Shift; a knob set to move in whole steps moves one interval, and by the page a tenth of the
+    range in whole intervals, at least one. A key that leaves the value as it is sends nothing. */
 class KnobSprite : public FocusableControl<juce::Slider>
 {
 public:
