@@ -120,6 +120,15 @@ TEST_F (TessaryKeyboard, TabGoesRoundTheControlsInReadingOrderAndShiftTabBack)
         EXPECT_EQ (focusedTitle(), title);
     }
 
+    // A screen reader walking the window meets the controls in the same order.
+    juce::StringArray walked;
+
+    for (auto* child : open.editor().getAccessibilityHandler()->getChildren())
+        if (child->getTitle().isNotEmpty())
+            walked.add (child->getTitle());
+
+    EXPECT_EQ (walked.joinIntoString (", "), "Steps, Rate, Depth, Pattern, Mix, Mode, Active");
+
     // From the skin (a click on the bare metal), Shift+Tab starts at the end.
     clickThroughWindow (skin, { 20.0f, 600.0f });
     EXPECT_EQ (juce::Component::getCurrentlyFocusedComponent(), &skin);
