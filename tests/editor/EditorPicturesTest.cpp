@@ -1,6 +1,6 @@
 // The Tessary editor compared pixel for pixel with committed pictures of it, at several widths and
 // display scales, with the footswitch on and off, every lever position and knobs all over their
-// ranges. The pictures in tests/data/editor/ were painted by resampling the whole skin and every
+// ranges, and once with the focus ring around a knob. The pictures in tests/data/editor/ were painted by resampling the whole skin and every
 // knob afresh at each paint; whatever the editor keeps between paints must give the same pixels.
 // The sync toggle, drawn over the skin after the pictures were made, is left out of the
 // comparison: its rectangle (and the pixel around it that resampling may touch) is masked.
@@ -32,6 +32,7 @@ struct PictureCase
     int width;
     float scale;
     std::vector<Setting> settings;
+    int tabs = 0; // Tab presses after the window gets the keyboard: the ring around that control
 };
 
 const std::vector<Setting> onBinary {}; // the defaults
@@ -52,6 +53,9 @@ std::vector<PictureCase> pictureCases()
     // A high-density display, and a fractional scale as Windows offers.
     cases.push_back ({ "off-analytical", 640, 2.0f, offAnalytical });
     cases.push_back ({ "on-difference", 640, 1.5f, onDifference });
+
+    // The focus ring around the Rate knob.
+    cases.push_back ({ "on-binary-rate-focused", 640, 1.0f, onBinary, 2 });
     return cases;
 }
 
@@ -87,6 +91,14 @@ std::pair<juce::Image, juce::Rectangle<int>> paintEditor (const PictureCase& c)
     OpenEditor open (processor);
     auto& editor = open.editor();
     editor.setBoundsConstrained (editor.getBounds().withWidth (c.width));
+
+    if (c.tabs > 0)
+    {
+        focusWindow (editor);
+
+        for (int i = 0; i < c.tabs; ++i)
+            pressKey (editor, juce::KeyPress (juce::KeyPress::tabKey));
+    }
 
     // Twice: the second paint is the one a window gets when it is uncovered, after the first.
     editor.createComponentSnapshot (editor.getLocalBounds(), true, c.scale);

@@ -174,6 +174,20 @@ void putOnDesktop (juce::Component& component)
     component.setVisible (true);
 }
 
+void focusWindow (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    ASSERT_NE (peer, nullptr) << "not on the desktop";
+    peer->handleFocusGain();
+}
+
+bool pressKey (juce::Component& component, const juce::KeyPress& key)
+{
+    auto* peer = component.getPeer();
+    EXPECT_NE (peer, nullptr) << "not on the desktop";
+    return peer != nullptr && peer->handleKeyPress (key);
+}
+
 OpenEditor::OpenEditor (PedalPluginProcessor& processorToEdit)
     : processor (processorToEdit),
       editorComponent (dynamic_cast<PedalPluginEditor*> (processorToEdit.createEditorIfNeeded()))

@@ -58,6 +58,15 @@ void runMessageLoopFor (int milliseconds);
     click only where the window shows the component. The component's destructor removes it. */
 void putOnDesktop (juce::Component& component);
 
+/** Gives the window of component the keyboard focus, as the window system does when the user
+    brings it forward. */
+void focusWindow (juce::Component& component);
+
+/** Presses a key in the window of component as the window system delivers it: to the focused
+    component, then to its parents, Tab moving the focus where none takes it. True when the
+    plug-in used the key. */
+bool pressKey (juce::Component& component, const juce::KeyPress& key);
+
 /** An editor opened on a processor and shown in a window the way a plug-in client does, closed
     again on destruction. */
 class OpenEditor

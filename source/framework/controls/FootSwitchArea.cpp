@@ -22,6 +22,15 @@ void FootSwitchArea::click()
         onClick();
 }
 
+bool FootSwitchArea::handleKey (const juce::KeyPress& key)
+{
+    if (! isPlainKey (key) || ! (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
+        return false;
+
+    click();
+    return true;
+}
+
 void FootSwitchArea::stateChanged()
 {
     if (auto* handler = getAccessibilityHandler())

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "framework/controls/FocusableControl.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
 #include <memory>
 
 /** The transparent click area over the footswitch of the skin photograph. A button released
-    inside the area it was pressed on runs onClick once; any button counts.
+    inside the area it was pressed on runs onClick once; any button counts. Space or Enter, with
+    the keyboard focus on the area, runs it too.
 
     For assistive technology the area is a toggle button, titled by the component's title, on
     while isOn says so; its toggle and press actions run onClick, exactly as a click does. */
-class FootSwitchArea : public juce::Component
+class FootSwitchArea : public FocusableControl<juce::Component>
 {
 public:
     FootSwitchArea();
@@ -30,6 +33,7 @@ public:
     std::function<bool()> isOn;
 
 private:
+    bool handleKey (const juce::KeyPress& key) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (FootSwitchArea)

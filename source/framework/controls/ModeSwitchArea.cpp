@@ -114,6 +114,32 @@ void ModeSwitchArea::select (int position)
         onSelect (position);
 }
 
+bool ModeSwitchArea::handleKey (const juce::KeyPress& key)
+{
+    if (! isPlainKey (key) || getPosition == nullptr)
+        return false;
+
+    const auto code = key.getKeyCode();
+    const auto current = getPosition();
+    auto target = current;
+
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)
+        target = current - 1;
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey)
+        target = current + 1;
+    else if (code == juce::KeyPress::homeKey)
+        target = 0;
+    else if (code == juce::KeyPress::endKey)
+        target = numPositions - 1;
+    else
+        return false;
+
+    if (target != current && target >= 0 && target < numPositions)
+        select (target);
+
+    return true;
+}
+
 void ModeSwitchArea::positionChanged()
 {
     if (auto* handler = getAccessibilityHandler())

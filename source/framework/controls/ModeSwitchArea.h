@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/controls/FocusableControl.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -7,12 +9,15 @@
 
 /** The transparent click area over a multi-position lever and its labels. The area is split
     into numPositions horizontal bands of equal height, band 0 at the top; a button released
-    inside the area it was pressed on runs onSelect with the band under the pointer.
+    inside the area it was pressed on runs onSelect with the band under the pointer. With the
+    keyboard focus on the area, Up or Left selects the position above, Down or Right the one
+    below, Home the top one and End the bottom one; a key that would move past an end selects
+    nothing.
 
     For assistive technology the area is a group titled by the component's title whose value is
     the name of the current position; setting the value to a position's name selects it, and each
     position is offered as a radio button of that name whose press selects it, as a click does. */
-class ModeSwitchArea : public juce::Component
+class ModeSwitchArea : public FocusableControl<juce::Component>
 {
 public:
     ModeSwitchArea();
@@ -40,6 +45,7 @@ public:
 private:
     class PositionChoice;
 
+    bool handleKey (const juce::KeyPress& key) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     juce::StringArray positionNames;

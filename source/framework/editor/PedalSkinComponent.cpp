@@ -109,8 +109,12 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
     : descriptor (descriptorToUse),
       valueTreeState (state),
       parameterIdPrefix (idPrefix),
-      skinImage (loadEmbeddedPng (descriptor.skinImageData, descriptor.skinImageSize))
+      skinImage (loadEmbeddedPng (descriptor.skinImageData, descriptor.skinImageSize)),
+      keyboardFocus (*this, [this] { return getSkinScale(); })
 {
+    // Where the window's keyboard focus rests until a Tab or a click takes it to a control.
+    setWantsKeyboardFocus (true);
+
     const auto r = descriptor.knobRadius;
 
     for (const auto& knob : descriptor.knobs)
@@ -129,7 +133,10 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         {
             sprite->setDoubleClickReturnValue (true, sprite->proportionOfLengthToValue (parameter->getDefaultValue()));
             sprite->setTitle (getParameterTitle (*parameter));
+            sprite->setMovesInWholeSteps (parameter->isDiscrete());
         }
+
+        keyboardFocus.addControl (*sprite, { knob.x - r, knob.y - r, 2 * r, 2 * r }, FocusRingShape::circle);
     }
 
     for (const auto& footSwitch : descriptor.footSwitches)
@@ -150,6 +157,8 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
             area->isOn = [value] { return footSwitchIsOn (value); };
         }
 
+        const auto side = 2 * footSwitch.radius;
+        keyboardFocus.addControl (*area, { footSwitch.x - footSwitch.radius, footSwitch.y - footSwitch.radius, side, side }, FocusRingShape::circle);
         addAndMakeVisible (area);
     }
 
@@ -175,6 +184,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
             area->getPosition = [value, positions = lever.numPositions] { return leverPosition (*value, positions); };
         }
 
+        keyboardFocus.addControl (*area, { lever.x, lever.y, lever.width, lever.height }, FocusRingShape::roundedRectangle);
         addAndMakeVisible (area);
     }
 
@@ -205,6 +215,28 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
 }
 
 PedalSkinComponent::~PedalSkinComponent() = default;
+
+std::unique_ptr<juce::AccessibilityHandler> PedalSkinComponent::createAccessibilityHandler()
+{
+    // Nothing to read out of the skin itself: when it takes the focus, a screen reader moves on
+    // to its first control.
+    return createIgnoredAccessibilityHandler (*this);
+}
+
+std::unique_ptr<juce::ComponentTraverser> PedalSkinComponent::createKeyboardFocusTraverser()
+{
+    return keyboardFocus.createTraverser();
+}
+
+juce::Rectangle<int> PedalSkinComponent::getFocusRingBounds (const juce::Component& control) const
+{
+    return keyboardFocus.getRingBounds (control);
+}
+
+juce::Component* PedalSkinComponent::getFocusRingControl() const noexcept
+{
+    return keyboardFocus.getRingControl();
+}
 
 float PedalSkinComponent::getSkinScale() const noexcept
 {
@@ -335,6 +367,8 @@ void PedalSkinComponent::paint (juce::Graphics& g)
         if (g.clipRegionIntersects (getLeverRepaintBounds (i)))
             shownLeverFrames[i] = frame;
     }
+
+    keyboardFocus.paintRing (g);
 }
 
 void PedalSkinComponent::paintSkin (juce::Graphics& g) const

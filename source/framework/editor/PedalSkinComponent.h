@@ -5,6 +5,7 @@
 #include "framework/controls/ModeSwitchArea.h"
 #include "framework/controls/ToggleSwitch.h"
 #include "framework/descriptor/PedalDescriptor.h"
+#include "framework/editor/SkinKeyboardFocus.h"
 #include "framework/graphics/PixelCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,12 @@
 
     Skin coordinates map to component pixels by the skin scale, component width / crop width;
     the component's height is not used, so a size off the crop's aspect ratio stretches only the
-    photograph. */
+    photograph.
+
+    The keyboard reaches every control: Tab and Shift+Tab go round them in reading order, and a
+    ring shows which one has the focus while the keyboard is in use (see SkinKeyboardFocus). The
+    skin itself takes the focus when its window gets it, so that the first Tab goes to the first
+    control. */
 class PedalSkinComponent : public juce::Component,
                            public juce::Timer
 {
@@ -48,10 +54,20 @@ public:
     /** The pixels the unlit LED of footswitch footSwitchIndex may touch, at the current width. */
     juce::Rectangle<int> getLedBounds (size_t footSwitchIndex) const;
 
+    /** The pixels the focus ring around control may touch; empty for no control of the skin. */
+    juce::Rectangle<int> getFocusRingBounds (const juce::Component& control) const;
+
+    /** The control the focus ring is drawn around now, or nullptr. */
+    juce::Component* getFocusRingControl() const noexcept;
+
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
     /** The period of the repaint that lets the LED and the levers follow their parameters. */
     static constexpr int refreshIntervalMs = 50;
 
 private:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
     float getSkinScale() const noexcept;
     juce::String getFullParameterId (const juce::String& paramId) const;
     void paintSkin (juce::Graphics& g) const;
@@ -66,6 +82,9 @@ private:
     juce::AudioProcessorValueTreeState& valueTreeState;
     const juce::String parameterIdPrefix;
     juce::Image skinImage;
+
+    // Outlives the controls, which tell it of their focus until they go.
+    SkinKeyboardFocus keyboardFocus;
 
     // Destroyed in reverse order: the attachments go before the knobs they are bound to.
     juce::OwnedArray<KnobSprite> knobSprites;
