@@ -6,12 +6,6 @@
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
-// JUCE's own message pump; runDispatchLoopUntil is compiled out without modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace skinFixture
 {
 namespace
@@ -157,15 +151,6 @@ namespace
 // they must exist before that (see reliability/XDisplay.h).
 const bool displayPrepared = reliability::prepareDisplay();
 } // namespace
-
-void runMessageLoopFor (int milliseconds)
-{
-    const auto end = juce::Time::currentTimeMillis() + milliseconds;
-
-    while (juce::Time::currentTimeMillis() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 
 void putOnDesktop (juce::Component& component)
 {

@@ -4,6 +4,7 @@
 #include "framework/editor/PedalSkinComponent.h"
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessorHelpers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -50,9 +51,6 @@ const juce::MemoryBlock& truncatedPng(); // the first half of the skin's PNG
 /** The seven-parameter test pedal with this skin, two knobs, a footswitch and a lever. */
 PedalDescriptor makeDescriptor();
 } // namespace skinFixture
-
-/** Runs the message loop for about the given time, as a host's event loop would. */
-void runMessageLoopFor (int milliseconds);
 
 /** Gives a component a window of its own, as a host does for the editor: a release counts as a
     click only where the window shows the component. The component's destructor removes it. */

@@ -192,6 +192,9 @@ TEST_F (TessaryKeyboard, EachKeyChangesItsControlAsTheMouseWouldAndTheHostHearsT
         // The footswitch: a click's plain change, no gesture.
         { "active", 1.0f, key (juce::KeyPress::spaceKey), 0.0f, Events { "value 0.000" } },
         { "active", 0.0f, key (juce::KeyPress::returnKey), 1.0f, Events { "value 1.000" } },
+        // The Sync toggle: a click's whole gesture.
+        { "sync", 0.0f, key (juce::KeyPress::spaceKey), 1.0f, gesture ("1.000") },
+        { "sync", 1.0f, key (juce::KeyPress::returnKey), 0.0f, gesture ("0.000") },
     };
 
     for (const auto& c : cases)

@@ -6,9 +6,11 @@
 #include "VstPresetFile.h"
 #include "framework/processor/PedalPluginProcessor.h"
 #include "host/ProductBundle.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace
@@ -53,7 +55,16 @@ TEST (FactoryPresetsInVst3Host, EveryPresetLoadsIntoTheBundleWithTheTablesValues
         ASSERT_NE (plugin, nullptr);
         ASSERT_TRUE (loadVst3Preset (*plugin, bytes)) << preset.name;
 
+        // The plug-in tells the host of the new values once the load has returned, on the message
+        // thread: the host's copy of them follows then.
         const auto expected = normalisedValues (*preset.settings());
+        const auto hostHasThem = [&] {
+            for (int i = 0; i < numTessaryParameters; ++i)
+                if (std::abs (plugin->getParameters()[i]->getValue() - expected[static_cast<size_t> (i)]) > 1.0e-6f)
+                    return false;
+            return true;
+        };
+        runMessageLoopUntil (hostHasThem, 5000);
         for (const auto& entry : tessaryParameterTable)
         {
             const auto i = indexOf (entry.parameter);

@@ -45,6 +45,15 @@ void ToggleSwitch::click()
         onClick();
 }
 
+bool ToggleSwitch::handleKey (const juce::KeyPress& key)
+{
+    if (! isPlainKey (key) || ! (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
+        return false;
+
+    click();
+    return true;
+}
+
 void ToggleSwitch::refresh()
 {
     if (getFrame() == shownFrame)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/controls/FocusableControl.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -8,11 +10,12 @@
 /** A small two-position toggle drawn as its own picture over the skin: a sprite of two frames
     stacked vertically, frame 0 off and frame 1 on, stretched over the component's bounds. A
     button released inside the click area it was pressed in runs onClick once; refresh, called
-    by the skin's timer, repaints the toggle when isOn no longer matches what it shows.
+    by the skin's timer, repaints the toggle when isOn no longer matches what it shows. Space or
+    Enter, with the keyboard focus on the toggle, runs onClick too.
 
     For assistive technology the toggle is a checkable toggle button, titled by the component's
     title, checked while isOn says so; its toggle and press actions run onClick, as a click does. */
-class ToggleSwitch : public juce::Component
+class ToggleSwitch : public FocusableControl<juce::Component>
 {
 public:
     /** @p sprite may be a null image: the toggle then draws nothing but still works. */
@@ -39,6 +42,7 @@ public:
     std::function<bool()> isOn; // empty: always off
 
 private:
+    bool handleKey (const juce::KeyPress& key) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     static constexpr int notShown = -1;

@@ -205,6 +205,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
             control->isOn = [value = valueTreeState.getRawParameterValue (fullId)] { return value->load() >= 0.5f; };
         }
 
+        keyboardFocus.addControl (*control, { toggle.x, toggle.y, toggle.width, toggle.height }, FocusRingShape::roundedRectangle);
         addAndMakeVisible (control);
     }
 

@@ -1,0 +1,35 @@
+#pragma once
+
+// The tests' message loop: JUCE's own pump, since runDispatchLoopUntil is compiled out without
+// modal loops.
+
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+/** Dispatches messages until @p done answers true or @p milliseconds have passed; returns what
+    @p done answers last. */
+template <typename Predicate>
+bool runMessageLoopUntil (Predicate&& done, int milliseconds)
+{
+    const auto end = juce::Time::currentTimeMillis() + milliseconds;
+
+    while (! done())
+    {
+        if (juce::Time::currentTimeMillis() >= end)
+            return done();
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+
+    return true;
+}
+
+/** Dispatches messages for @p milliseconds. */
+inline void runMessageLoopFor (int milliseconds)
+{
+    runMessageLoopUntil ([] { return false; }, milliseconds);
+}
