@@ -1,13 +1,14 @@
 #pragma once
 
-#include "pedals/tessary/DifferenceTabulator.h"
-#include "pedals/tessary/DigitMachine.h"
+#include "pedals/tessary/PatternTables.h"
 
 #include <array>
+#include <cstdint>
 
 /** Fills the two step-level tables (0 left, 1 right) of the step sequencer from the three
-    pattern families. Owns the working state of the families; allocates nothing, so it may
-    run on the audio thread. */
+    pattern families. The families' numbers come from the shared PatternTables, so generating is
+    a copy and a normalisation of at most 16 levels per table, whatever the pattern: it allocates
+    nothing and costs about the same every time, so it may run on the audio thread. */
 class StepPatternGenerator
 {
 public:
@@ -27,6 +28,11 @@ public:
         p(0) and p(11); clear, they continue where the previous call left them. */
     void generate (int mode, int stepCount, float patternValue, bool restart);
 
+    /** The "Difference" tables of pass @p pass (0 or more) since a restart, in constant time:
+        the same tables, and the same state after, as generate (differenceMode, stepCount,
+        patternValue, true) followed by @p pass calls with restart clear. */
+    void generateDifferencePass (int stepCount, float patternValue, std::int64_t pass);
+
     /** table 0 or 1, step 0 to 15. */
     float level (int table, int step) const;
     const float* table (int table) const;
@@ -41,9 +47,15 @@ private:
     void generateAnalytical (int patternIndex, int stepCount);
     void generateDifference (int patternIndex, int stepCount, bool restart);
 
+    void normaliseBoth (int stepCount);
     static void normalise (LevelTable& levels, int stepCount);
 
-    std::array<DigitMachine, tableCount> machines;
-    std::array<DifferenceTabulator, tableCount> tabulators;
+    const PatternTables* patternTables = &PatternTables::shared();
+
+    // "Difference": the pattern index of the last restart (-1 before the first, when both
+    // sequences stand at zero), and where each table's sequence stands in its period, 0 to 99.
+    int differenceIndex = -1;
+    std::array<int, tableCount> differencePosition {};
+
     std::array<LevelTable, tableCount> tables {};
 };
