@@ -7,15 +7,20 @@
 // between blocks, outside the timed span, as a host makes them on its own side; what they cost
 // the processor shows in the block that follows.
 //
-//     ferrolume_block_bench [--blocks N] [--warm-up N] [--runs N] [--times FILE]
-//     ferrolume_block_bench --picture OUT.png BEFORE AFTER
-//
 // Every row is run several times (--runs, 5), from a new processor each time. Every run does the
 // same work block for block, so each block's least time over the runs is what the block itself
 // costs, without what other processes on a busy machine cost the thread (cache refills,
-// interrupts); the table gives both. --times writes the thread CPU time of every timed block of
-// the first run (microseconds, one a line) of the Analytical pattern change at 32 samples; --picture draws two such files as the share of blocks
-// that take at least a given time.
+// interrupts); the table gives both.
+//
+//     ferrolume_block_bench [--blocks N] [--warm-up N] [--runs N] [--only TEXT] [--list-slowest N]
+//                           [--times FILE]
+//     ferrolume_block_bench --picture OUT.png BEFORE AFTER
+//
+// --only measures the scenarios whose name holds TEXT; --list-slowest lists each row's slowest
+// blocks. --times writes, for every timed block of the Analytical pattern change at 32 samples, its
+// thread CPU time in the first run and its least over the runs (microseconds, a block a line);
+// --picture draws two such files (before and after a change) as the share of blocks that take at
+// least a given time.
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
@@ -127,33 +132,38 @@ double timerCostMicroseconds()
     return summarise (spans).median;
 }
 
-std::vector<double> readTimes (const char* path)
+/** The two columns of a --times file: the first run's times and the block-wise least. */
+std::pair<std::vector<double>, std::vector<double>> readTimes (const char* path)
 {
-    std::vector<double> times;
+    std::pair<std::vector<double>, std::vector<double>> times;
     std::ifstream in (path);
-    for (double t; in >> t;)
-        times.push_back (t);
+    for (double first, least; in >> first >> least;)
+    {
+        times.first.push_back (first);
+        times.second.push_back (least);
+    }
     return times;
 }
 
 /** The share of blocks that take at least t, over t, both on logarithmic axes: the tail of each
-    run is its right-hand end. */
+    run is its right-hand end. Each file gives two curves: one run as measured, and each block's
+    least time over the runs. */
 bool drawPicture (const char* outputPath, const char* beforePath, const char* afterPath)
 {
     const auto before = readTimes (beforePath), after = readTimes (afterPath);
-    if (before.empty() || after.empty())
+    if (before.first.empty() || after.first.empty())
     {
         std::fprintf (stderr, "no block times in %s or %s\n", beforePath, afterPath);
         return false;
     }
 
     const juce::ScopedJuceInitialiser_GUI framework;
-    const int width = 960, height = 540, left = 80, right = 30, top = 50, bottom = 60;
+    const int width = 960, height = 600, left = 80, right = 30, top = 60, bottom = 90;
     juce::Image image (juce::Image::RGB, width, height, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colours::white);
 
-    const double minTime = 0.1, maxTime = 1000.0; // microseconds
+    const double minTime = 1.0, maxTime = 10000.0; // microseconds
     const double minShare = 1.0e-5;
     const juce::Rectangle<float> plot (static_cast<float> (left), static_cast<float> (top), static_cast<float> (width - left - right),
                                        static_cast<float> (height - top - bottom));
@@ -171,51 +181,62 @@ bool drawPicture (const char* outputPath, const char* beforePath, const char* af
         g.setColour (juce::Colours::lightgrey);
         g.drawVerticalLine (static_cast<int> (xOf (t)), plot.getY(), plot.getBottom());
         g.setColour (juce::Colours::black);
-        g.drawText (juce::String (t, t < 1.0 ? 1 : 0) + " us", static_cast<int> (xOf (t)) - 40, static_cast<int> (plot.getBottom()) + 4, 80, 18,
+        g.drawText (juce::String (juce::roundToInt (t)) + " us", static_cast<int> (xOf (t)) - 40, static_cast<int> (plot.getBottom()) + 4, 80, 18,
                     juce::Justification::centred);
     }
-    for (double share = 1.0; share >= minShare * 0.99; share /= 10.0)
+    for (int decade = 0; decade <= 5; ++decade)
     {
+        const auto share = std::pow (10.0, -decade);
         g.setColour (juce::Colours::lightgrey);
         g.drawHorizontalLine (static_cast<int> (yOf (share)), plot.getX(), plot.getRight());
         g.setColour (juce::Colours::black);
-        g.drawText (juce::String (share * 100.0, share < 0.01 ? 3 : 0) + " %", 4, static_cast<int> (yOf (share)) - 9, left - 10, 18,
+        g.drawText (juce::String (share * 100.0, std::max (0, decade - 2)) + " %", 4, static_cast<int> (yOf (share)) - 9, left - 10, 18,
                     juce::Justification::centredRight);
     }
 
-    // The real-time budget of a 32-sample block at 48 kHz, and 2 % of it.
+    // The real-time budget of a block, and 2 % of it.
     const auto budget = 1.0e6 * pictureBlockSize / sampleRate;
-    for (const auto [t, label] : { std::pair { budget, "budget" }, std::pair { 0.02 * budget, "2 % of budget" } })
+    for (const auto& [t, label] : { std::pair { budget, "budget" }, std::pair { 0.02 * budget, "2 % of budget" } })
     {
         g.setColour (juce::Colours::darkred);
         g.drawVerticalLine (static_cast<int> (xOf (t)), plot.getY(), plot.getBottom());
         g.drawText (label, static_cast<int> (xOf (t)) + 4, static_cast<int> (plot.getY()) + 4, 120, 18, juce::Justification::centredLeft);
     }
 
-    const auto drawRun = [&] (std::vector<double> times, juce::Colour colour, const juce::String& name, int row) {
+    int row = 0;
+    const auto drawCurve = [&] (std::vector<double> times, juce::Colour colour, float thickness, const juce::String& name) {
         std::sort (times.begin(), times.end());
         juce::Path curve;
         const auto n = static_cast<double> (times.size());
         for (size_t i = 0; i < times.size(); ++i)
         {
-            const auto share = (n - static_cast<double> (i)) / n; // blocks at least this slow
+            const auto share = (n - static_cast<double> (i)) / n; // the blocks at least this slow
             const juce::Point<float> point (xOf (times[i]), yOf (share));
             i == 0 ? curve.startNewSubPath (point) : curve.lineTo (point);
         }
         g.setColour (colour);
-        g.strokePath (curve, juce::PathStrokeType (2.0f));
-        g.drawText (name + ": median " + juce::String (summarise (times).median, 2) + " us, max " + juce::String (summarise (times).max, 1) + " us",
-                    left + row * (width - left) / 2, height - bottom + 28, (width - left) / 2, 18, juce::Justification::centredLeft);
+        g.strokePath (curve, juce::PathStrokeType (thickness));
+
+        const auto d = summarise (times);
+        const auto x = left + (row % 2) * (width - left) / 2, y = height - bottom + 30 + (row / 2) * 20;
+        g.fillRect (x, y + 8, 24, static_cast<int> (thickness));
+        g.drawText (name + ": median " + juce::String (d.median, 2) + " us, max " + juce::String (d.max, 1) + " us", x + 30, y, (width - left) / 2 - 30, 18,
+                    juce::Justification::centredLeft);
+        ++row;
     };
 
     g.setColour (juce::Colours::black);
     g.setFont (16.0f);
-    g.drawText ("Blocks of 32 samples at 48 kHz, the Pattern index changing every block (Analytical, 16 steps): share of blocks taking at least this thread CPU time",
-                10, 8, width - 20, 36, juce::Justification::centredLeft, true);
+    g.drawText ("Blocks of 32 samples at 48 kHz, the Pattern index changing every block (Analytical, 16 steps):", 10, 6, width - 20, 20,
+                juce::Justification::centredLeft);
+    g.drawText ("the share of blocks that take at least a given thread CPU time, before and after", 10, 28, width - 20, 20,
+                juce::Justification::centredLeft);
     g.setFont (13.0f);
 
-    drawRun (before, juce::Colours::orangered, "Before", 0);
-    drawRun (after, juce::Colours::royalblue, "After", 1);
+    drawCurve (before.first, juce::Colours::orangered.withAlpha (0.6f), 1.5f, "Before, one run");
+    drawCurve (after.first, juce::Colours::royalblue.withAlpha (0.6f), 1.5f, "After, one run");
+    drawCurve (before.second, juce::Colours::orangered, 3.0f, "Before, block-wise least");
+    drawCurve (after.second, juce::Colours::royalblue, 3.0f, "After, block-wise least");
     g.setColour (juce::Colours::black);
     g.drawRect (plot);
 
@@ -230,6 +251,8 @@ int main (int argc, char** argv)
 {
     int timedBlocks = 30000, warmUpBlocks = 2000, repetitions = 5;
     const char* timesPath = nullptr;
+    const char* only = nullptr;
+    int worstToList = 0;
 
     for (int i = 1; i < argc; ++i)
     {
@@ -242,11 +265,15 @@ int main (int argc, char** argv)
             warmUpBlocks = std::max (0, std::atoi (argv[++i]));
         else if (argument == "--runs" && i + 1 < argc)
             repetitions = std::max (1, std::atoi (argv[++i]));
+        else if (argument == "--only" && i + 1 < argc)
+            only = argv[++i];
+        else if (argument == "--list-slowest" && i + 1 < argc)
+            worstToList = std::max (0, std::atoi (argv[++i]));
         else if (argument == "--times" && i + 1 < argc)
             timesPath = argv[++i];
         else
         {
-            std::fprintf (stderr, "usage: %s [--blocks N] [--warm-up N] [--runs N] [--times FILE] | --picture OUT.png BEFORE AFTER\n", argv[0]);
+            std::fprintf (stderr, "usage: %s [--blocks N] [--warm-up N] [--runs N] [--times FILE] [--only TEXT] [--list-slowest N] | --picture OUT.png BEFORE AFTER\n", argv[0]);
             return 2;
         }
     }
@@ -269,6 +296,9 @@ int main (int argc, char** argv)
 
     for (const auto& scenario : blockScenarios::all())
     {
+        if (only != nullptr && std::string (scenario.name).find (only) == std::string::npos)
+            continue;
+
         for (const auto blockSize : blockSizes)
         {
             std::vector<double> cpu, wall, least;
@@ -281,13 +311,13 @@ int main (int argc, char** argv)
                     least = run.cpu;
                 for (size_t b = 0; b < least.size(); ++b)
                     least[b] = std::min (least[b], run.cpu[b]);
+            }
 
-                if (r == 0 && timesPath != nullptr && blockSize == pictureBlockSize && std::string (scenario.name) == pictureScenario)
-                {
-                    std::ofstream out (timesPath);
-                    for (const auto t : run.cpu)
-                        out << t << '\n';
-                }
+            if (timesPath != nullptr && blockSize == pictureBlockSize && std::string (scenario.name) == pictureScenario)
+            {
+                std::ofstream out (timesPath);
+                for (size_t b = 0; b < least.size(); ++b)
+                    out << cpu[b] << ' ' << least[b] << '\n';
             }
 
             const auto c = summarise (cpu), w = summarise (wall), l = summarise (least);
@@ -295,6 +325,13 @@ int main (int argc, char** argv)
             std::printf ("| %s | %d | %.2f | %.2f | %.2f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f |\n", scenario.name, blockSize,
                          c.median, c.p99, c.p999, c.max, 100.0 * c.max / budget, l.median, l.p999, l.max, 100.0 * l.max / budget, w.median, w.max);
             std::fflush (stdout);
+
+            std::vector<size_t> slowest (least.size());
+            for (size_t b = 0; b < slowest.size(); ++b)
+                slowest[b] = b;
+            std::sort (slowest.begin(), slowest.end(), [&least] (size_t a, size_t b) { return least[a] > least[b]; });
+            for (size_t i = 0; i < std::min (slowest.size(), static_cast<size_t> (worstToList)); ++i)
+                std::printf ("    block %zu (after the warm-up): %.2f us\n", slowest[i], least[slowest[i]]);
 
             if (blockSize == 32)
             {

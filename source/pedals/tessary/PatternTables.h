@@ -28,6 +28,6 @@ struct PatternTables
     /** (p(x) modulo 100) / 99 for x = 0 to 99, by pattern index. */
     std::array<std::array<float, differencePeriod>, PatternCatalogue::patternCount> difference {};
 
-    /** The one set of tables, built by the first call (which takes well under a millisecond). */
+    /** The one set of tables, built by the first call (about half a millisecond). */
     static const PatternTables& shared();
 };
