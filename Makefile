@@ -65,13 +65,15 @@ check-format:
 	@tools/install-deps.sh clang-format
 	@clang-format --dry-run --Werror $(FORMATTED) && echo "Formatting: every file follows .clang-format"
 
-# The engine's figures (shipped form and plain form side by side), then Ferrolume next to peer
+# The engine's figures (shipped form and plain form side by side), every block's time through
+# settings changes (the tail and the slowest block), then Ferrolume next to peer
 # plug-ins (Debian's calf-plugins), with a chart in out/bench/, then what an open editor costs.
 bench: build
 	@tools/install-deps.sh calf-plugins swh-lv2 invada-studio-plugins-lv2
 	$(BUILD_DIR)/bench/ferrolume_bench --benchmark_counters_tabular=true
 	$(BUILD_DIR)/tools/check-math/ferrolume-time-math
 	mkdir -p out/bench
+	$(BUILD_DIR)/bench/ferrolume_block_bench --times out/bench/block-times-pattern-change.txt
 	$(BUILD_DIR)/bench/ferrolume_peer_bench --runs 7 --chart out/bench/peers.png
 	$(MAKE) --no-print-directory bench-editor
 

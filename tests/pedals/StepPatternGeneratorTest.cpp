@@ -1,5 +1,8 @@
 #include "pedals/tessary/StepPatternGenerator.h"
 
+#include "pedals/tessary/DifferenceTabulator.h"
+#include "pedals/tessary/DigitMachine.h"
+#include "pedals/tessary/PatternCatalogue.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +10,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -392,6 +397,163 @@ TEST (StepPatternGeneratorTest, TableAccessorMatchesLevels)
             EXPECT_EQ (generator.table (table)[k], generator.level (table, k));
 }
 
+// ------------------------------------------------------------------- The machines, run live
+
+namespace
+{
+/** The pattern families straight from their machines, run at every call: a fresh digit machine
+    per table for "Analytical", two tabulators kept from call to call for "Difference". The
+    generator, which reads tables the machines filled once, must give the same levels to the bit. */
+class LiveMachines
+{
+public:
+    void generate (int mode, int stepCount, float patternValue, bool restart)
+    {
+        const int n = std::clamp (stepCount, 1, 16);
+        const int index = StepPatternGenerator::patternIndexFor (patternValue);
+
+        if (mode == binary)
+        {
+            reference.generate (mode, n, patternValue, restart); // "Binary" has no machine
+            for (int t = 0; t < 2; ++t)
+                for (int k = 0; k < n; ++k)
+                    tables[static_cast<std::size_t> (t)][static_cast<std::size_t> (k)] = reference.level (t, k);
+            return;
+        }
+
+        if (mode == analytical)
+        {
+            for (int t = 0; t < 2; ++t)
+            {
+                DigitMachine machine;
+                machine.load (index < 4 ? makeReciprocalDigitsProgram (PatternCatalogue::reciprocalDivisors[static_cast<std::size_t> (index)])
+                                        : makeSquareRootDigitsProgram (PatternCatalogue::squareRootRadicands[static_cast<std::size_t> (index - 4)]));
+                for (int skipped = 0; t == 1 && skipped < 3; ++skipped)
+                    machine.runToNextOutput();
+                for (int k = 0; k < n; ++k)
+                    tables[static_cast<std::size_t> (t)][static_cast<std::size_t> (k)] = static_cast<float> (machine.runToNextOutput().value_or (0) / 9.0);
+            }
+        }
+        else
+        {
+            if (restart)
+                for (int t = 0; t < 2; ++t)
+                    tabulators[static_cast<std::size_t> (t)].initialise (PatternCatalogue::differencePolynomials[static_cast<std::size_t> (index)], t == 0 ? 0 : 11);
+
+            for (int t = 0; t < 2; ++t)
+                for (int k = 0; k < n; ++k)
+                {
+                    tables[static_cast<std::size_t> (t)][static_cast<std::size_t> (k)] = static_cast<float> (tabulators[static_cast<std::size_t> (t)].value() / 99.0);
+                    tabulators[static_cast<std::size_t> (t)].advance();
+                }
+        }
+
+        for (auto& levels : tables)
+        {
+            const auto [lo, hi] = std::minmax_element (levels.begin(), levels.begin() + n);
+            const float low = *lo, range = *hi - *lo;
+            for (int k = 0; k < n; ++k)
+                levels[static_cast<std::size_t> (k)] = range > 0.01f ? (levels[static_cast<std::size_t> (k)] - low) / range : 0.5f;
+        }
+    }
+
+    float level (int table, int step) const { return tables[static_cast<std::size_t> (table)][static_cast<std::size_t> (step)]; }
+
+private:
+    StepPatternGenerator reference;
+    std::array<DifferenceTabulator, 2> tabulators;
+    std::array<std::array<float, 16>, 2> tables {};
+};
+
+void expectSameBits (const StepPatternGenerator& generator, const LiveMachines& live, int steps)
+{
+    for (int table = 0; table < 2; ++table)
+        for (int k = 0; k < steps; ++k)
+        {
+            const float expected = live.level (table, k), actual = generator.level (table, k);
+            ASSERT_EQ (std::memcmp (&expected, &actual, sizeof (float)), 0)
+                << (table == 0 ? "left" : "right") << " step " << k << ": " << generator.level (table, k) << ", machines " << live.level (table, k);
+        }
+}
+} // namespace
+
+// Every call a host's settings can make, in a long mixed run and in long "Difference" runs well
+// past the sequences' period of 100, from a generator that has never been restarted too.
+TEST (StepPatternGeneratorTest, TablesMatchTheMachinesRunLiveToTheBit)
+{
+    StepPatternGenerator generator;
+    LiveMachines live;
+    std::mt19937 dice (27);
+    const auto below = [&dice] (int n) { return std::uniform_int_distribution<int> (0, n - 1) (dice); };
+
+    for (int call = 0; call < 4000; ++call)
+    {
+        // The first call continues a "Difference" pattern that was never started.
+        const int mode = call == 0 ? difference : below (3);
+        const int steps = 1 << below (5);
+        const float patternValue = std::uniform_real_distribution<float> (0.0f, 1.0f) (dice);
+        const bool restart = call > 0 && below (4) == 0;
+
+        SCOPED_TRACE (testing::Message() << "call " << call << ": mode " << mode << ", steps " << steps << ", pattern " << patternValue << ", restart " << restart);
+        generator.generate (mode, steps, patternValue, restart);
+        live.generate (mode, steps, patternValue, restart);
+        expectSameBits (generator, live, std::clamp (steps, 1, 16));
+    }
+
+    for (int index = 0; index < 8; ++index)
+        for (const int steps : { 1, 2, 3, 4, 8, 16 })
+        {
+            StepPatternGenerator fresh;
+            LiveMachines freshLive;
+
+            for (int pass = 0; pass < 160; ++pass)
+            {
+                SCOPED_TRACE (testing::Message() << "index " << index << ", steps " << steps << ", pass " << pass);
+                fresh.generate (difference, steps, patternValueFor (index), pass == 0);
+                freshLive.generate (difference, steps, patternValueFor (index), pass == 0);
+                expectSameBits (fresh, freshLive, steps);
+            }
+        }
+}
+
+TEST (StepPatternGeneratorTest, DifferencePassAtOnceIsTheRestartAndThatManyPasses)
+{
+    for (int index = 0; index < 8; ++index)
+        for (const int steps : { 1, 4, 16, 7 })
+        {
+            StepPatternGenerator stepwise;
+            stepwise.generate (difference, steps, patternValueFor (index), true);
+
+            for (std::int64_t pass = 0; pass < 230; ++pass)
+            {
+                if (pass > 0)
+                    stepwise.generate (difference, steps, patternValueFor (index), false);
+
+                StepPatternGenerator direct;
+                direct.generate (analytical, 16, patternValueFor (7 - index), true);
+                direct.generateDifferencePass (steps, patternValueFor (index), pass);
+
+                SCOPED_TRACE (testing::Message() << "index " << index << ", steps " << steps << ", pass " << pass);
+                ASSERT_EQ (levels (direct, 0, steps), levels (stepwise, 0, steps));
+                ASSERT_EQ (levels (direct, 1, steps), levels (stepwise, 1, steps));
+
+                // And both go on alike.
+                auto next = stepwise;
+                next.generate (difference, steps, patternValueFor (index), false);
+                direct.generate (difference, steps, patternValueFor (index), false);
+                ASSERT_EQ (levels (direct, 0, steps), levels (next, 0, steps));
+                ASSERT_EQ (levels (direct, 1, steps), levels (next, 1, steps));
+            }
+        }
+
+    // A pass far beyond any run's length costs the same and lands in the period.
+    StepPatternGenerator far, near;
+    far.generateDifferencePass (16, patternValueFor (7), 1'000'000'000'007);
+    near.generateDifferencePass (16, patternValueFor (7), 1'000'000'000'007 % 25); // 16 x 25 = 400 values: whole periods
+    EXPECT_EQ (levels (far, 0, 16), levels (near, 0, 16));
+    EXPECT_EQ (levels (far, 1, 16), levels (near, 1, 16));
+}
+
 // ---------------------------------------------------------------------------- Allocation
 
 TEST (StepPatternGeneratorTest, AllocationCounterSeesHeapAllocations)
@@ -416,7 +578,10 @@ TEST (StepPatternGeneratorTest, GenerationAllocatesNothing)
         for (const int steps : { 1, 2, 4, 8, 16 })
             for (int index = 0; index < 8; ++index)
                 for (const bool restart : { true, false })
+                {
                     generator.generate (mode, steps, patternValueFor (index), restart);
+                    generator.generateDifferencePass (steps, patternValueFor (index), index * 37);
+                }
 
     EXPECT_EQ (counter.allocations(), 0u);
 }

@@ -6,6 +6,7 @@
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
+#include "support/BlockScenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -210,8 +211,8 @@ TEST (ProcessorRealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhateverTheHo
     }
 }
 
-// "Analytical" patterns are computed by the digit machines whose programs are built when the
-// pattern changes: every pattern and step count in turn, with a block after each change.
+// Every pattern of every family and step count in turn, with a block after each change: each one
+// regenerates the tables.
 TEST (ProcessorRealtimeSafety, RegeneratingEveryPatternOfEveryFamilyNeitherAllocatesNorLocks)
 {
     PedalPluginProcessor processor (createTessaryDescriptor());
@@ -241,4 +242,39 @@ TEST (ProcessorRealtimeSafety, RegeneratingEveryPatternOfEveryFamilyNeitherAlloc
     EXPECT_EQ (totals.newCalls, 0u);
     EXPECT_EQ (totals.locks, 0u);
     EXPECT_EQ (totals.waits, 0u);
+}
+
+// Every scenario the block-time benchmark measures, at its block sizes, for a second and a half at
+// 48 kHz: long enough for a "Difference" pattern at the fastest rate to start a new pass (and so
+// regenerate) on its own. The host's changes come between blocks; the blocks themselves neither
+// allocate, nor lock, nor wait.
+TEST (ProcessorRealtimeSafety, BlockTimeScenariosNeitherAllocateNorLock)
+{
+    for (const auto& scenario : blockScenarios::all())
+        for (const int blockSize : { 16, 32, 64, 512 })
+        {
+            SCOPED_TRACE (testing::Message() << scenario.name << ", blocks of " << blockSize);
+            PedalPluginProcessor processor (createTessaryDescriptor());
+            processor.prepareToPlay (48000.0, blockSize);
+            scenario.setUp (processor);
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::MidiBuffer midi;
+            Dice dice (static_cast<std::uint32_t> (blockSize));
+            AudioThreadTotals totals;
+
+            for (int block = 0; block < 72000 / blockSize; ++block)
+            {
+                scenario.beforeBlock (processor, block);
+                fillNoise (buffer, 2, blockSize, dice);
+
+                const AudioThreadProbe probe;
+                processor.processBlock (buffer, midi);
+                totals.add (probe);
+            }
+
+            EXPECT_EQ (totals.allocations, 0u);
+            EXPECT_EQ (totals.newCalls, 0u);
+            EXPECT_EQ (totals.locks, 0u);
+            EXPECT_EQ (totals.waits, 0u);
+        }
 }

@@ -30,9 +30,9 @@ struct MachineInstruction
     std::int64_t immediate = 0;
 };
 
-/** Instruction list of fixed capacity: programs are built and loaded on the audio thread,
-    so they live in place rather than on the heap. Instructions beyond the capacity are
-    dropped; the built-in programs need 13 and 31. */
+/** Instruction list of fixed capacity, kept in place rather than on the heap, so that building
+    and loading a program never allocates. Instructions beyond the capacity are dropped; the
+    built-in programs need 13 and 31. */
 class MachineProgram
 {
 public:

@@ -14,6 +14,9 @@ inline constexpr int patternCount = 8;
 inline constexpr std::array<int, 4> reciprocalDivisors { 7, 13, 17, 19 };
 inline constexpr std::array<int, 4> squareRootRadicands { 2, 3, 5, 7 };
 
+/** The right "Analytical" table plays the same digits this many places later. */
+inline constexpr int rightDigitOffset = 3;
+
 /** "Difference": the polynomials whose last two digits are played, by index. */
 inline constexpr std::array<Polynomial, patternCount> differencePolynomials { {
     { 1, { 5, 13, 0, 0, 0, 0, 0, 0 } }, // 13x + 5
@@ -25,6 +28,9 @@ inline constexpr std::array<Polynomial, patternCount> differencePolynomials { {
     { 6, { 2, 0, 0, 1, 0, 0, 1, 0 } },  // x^6 + x^3 + 2
     { 7, { 1, 3, 0, 0, 0, 0, 0, 1 } },  // x^7 + 3x + 1
 } };
+
+/** The right "Difference" table starts this many values later (at p(11)). */
+inline constexpr int rightDifferenceStart = 11;
 
 /** "Binary": whether step k is on for the given index, from the bits of k. */
 constexpr bool binaryStepIsOn (int patternIndex, int step)

@@ -8,28 +8,12 @@
 
 namespace
 {
-// The right "Analytical" table plays the same digits this many places later.
-constexpr int rightDigitOffset = 3;
-
-// The right "Difference" table starts this many values later.
-constexpr int rightDifferenceStart = 11;
-
 // Tables whose range is at most this are played flat at mid level.
 constexpr float flatRange = 0.01f;
 
 constexpr std::size_t at (int index)
 {
     return static_cast<std::size_t> (index);
-}
-
-MachineProgram programFor (int patternIndex)
-{
-    const int half = static_cast<int> (PatternCatalogue::reciprocalDivisors.size());
-
-    if (patternIndex < half)
-        return makeReciprocalDigitsProgram (PatternCatalogue::reciprocalDivisors[at (patternIndex)]);
-
-    return makeSquareRootDigitsProgram (PatternCatalogue::squareRootRadicands[at (patternIndex - half)]);
 }
 } // namespace
 
@@ -49,8 +33,23 @@ void StepPatternGenerator::generate (int mode, int stepCount, float patternValue
     else
         generateDifference (patternIndex, n, restart);
 
-    for (auto& levels : tables)
-        normalise (levels, n);
+    normaliseBoth (n);
+}
+
+void StepPatternGenerator::generateDifferencePass (int stepCount, float patternValue, std::int64_t pass)
+{
+    const int n = std::clamp (stepCount, 1, maxSteps);
+    const auto period = PatternTables::differencePeriod;
+
+    // The sequences stand pass x n values after their starts (before them for a negative pass);
+    // only that modulo the period counts.
+    const auto passInPeriod = (pass % period + period) % period;
+    const auto offset = static_cast<int> (passInPeriod * n % period);
+    differenceIndex = patternIndexFor (patternValue);
+    differencePosition = { offset, (PatternCatalogue::rightDifferenceStart + offset) % period };
+
+    generateDifference (differenceIndex, n, false);
+    normaliseBoth (n);
 }
 
 float StepPatternGenerator::level (int tableIndex, int step) const
@@ -97,46 +96,21 @@ void StepPatternGenerator::generateBinary (int patternIndex, int stepCount)
 
 void StepPatternGenerator::generateAnalytical (int patternIndex, int stepCount)
 {
+    const auto& digits = patternTables->analytical[at (patternIndex)];
+
     for (int t = 0; t < tableCount; ++t)
     {
-        auto& machine = machines[at (t)];
-        machine.load (programFor (patternIndex));
-
-        if (t == 1)
-            for (int skipped = 0; skipped < rightDigitOffset; ++skipped)
-                machine.runToNextOutput();
-
-        for (int k = 0; k < stepCount; ++k)
-        {
-            const int digit = machine.runToNextOutput().value_or (0);
-            tables[at (t)][at (k)] = static_cast<float> (digit / 9.0);
-        }
+        const auto first = digits.begin() + (t == 1 ? PatternCatalogue::rightDigitOffset : 0);
+        std::copy (first, first + stepCount, tables[at (t)].begin());
     }
-}
-
-void StepPatternGenerator::generateDifferencePass (int stepCount, float patternValue, std::int64_t pass)
-{
-    const int n = std::clamp (stepCount, 1, maxSteps);
-    const auto& polynomial = PatternCatalogue::differencePolynomials[at (patternIndexFor (patternValue))];
-
-    // Passes beyond 2^59 steps from the start wrap around (no song comes near).
-    const auto start = static_cast<std::int64_t> (static_cast<std::uint64_t> (pass) * static_cast<std::uint64_t> (n));
-    tabulators[0].initialise (polynomial, start);
-    tabulators[1].initialise (polynomial, static_cast<std::int64_t> (static_cast<std::uint64_t> (start) + rightDifferenceStart));
-
-    fillDifferenceTables (n);
-
-    for (auto& levels : tables)
-        normalise (levels, n);
 }
 
 void StepPatternGenerator::generateDifference (int patternIndex, int stepCount, bool restart)
 {
     if (restart)
     {
-        const auto& polynomial = PatternCatalogue::differencePolynomials[at (patternIndex)];
-        tabulators[0].initialise (polynomial, 0);
-        tabulators[1].initialise (polynomial, rightDifferenceStart);
+        differenceIndex = patternIndex;
+        differencePosition = { 0, PatternCatalogue::rightDifferenceStart };
     }
 
     fillDifferenceTables (stepCount);
@@ -146,14 +120,29 @@ void StepPatternGenerator::fillDifferenceTables (int stepCount)
 {
     for (int t = 0; t < tableCount; ++t)
     {
-        auto& tabulator = tabulators[at (t)];
+        auto& levels = tables[at (t)];
+
+        if (differenceIndex < 0)
+        {
+            std::fill (levels.begin(), levels.begin() + stepCount, 0.0f);
+            continue;
+        }
+
+        const auto& values = patternTables->difference[at (differenceIndex)];
+        auto& position = differencePosition[at (t)];
 
         for (int k = 0; k < stepCount; ++k)
         {
-            tables[at (t)][at (k)] = static_cast<float> (tabulator.value() / 99.0);
-            tabulator.advance();
+            levels[at (k)] = values[at (position)];
+            position = position + 1 < PatternTables::differencePeriod ? position + 1 : 0;
         }
     }
+}
+
+void StepPatternGenerator::normaliseBoth (int stepCount)
+{
+    for (auto& levels : tables)
+        normalise (levels, stepCount);
 }
 
 void StepPatternGenerator::normalise (LevelTable& levels, int stepCount)

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "pedals/tessary/DifferenceTabulator.h"
-#include "pedals/tessary/DigitMachine.h"
+#include "pedals/tessary/PatternTables.h"
 
 #include <array>
 #include <cstdint>
 
 /** Fills the two step-level tables (0 left, 1 right) of the step sequencer from the three
-    pattern families. Owns the working state of the families; allocates nothing, so it may
-    run on the audio thread. */
+    pattern families. The families' numbers come from the shared PatternTables, so generating is
+    a copy and a normalisation of at most 16 levels per table, whatever the pattern: it allocates
+    nothing and costs about the same every time, so it may run on the audio thread. */
 class StepPatternGenerator
 {
 public:
@@ -28,10 +28,11 @@ public:
         p(0) and p(11); clear, they continue where the previous call left them. */
     void generate (int mode, int stepCount, float patternValue, bool restart);
 
-    /** Fills the "Difference" tables of pass @p pass through the sequence, as generate would
-        after a restart and @p pass calls without: both sequences start at pass x steps values on,
-        directly, in bounded time. A negative pass starts before p(0) (the polynomial's values
-        below 0), so that passes -1, 0, 1 ... follow one another as passes from the start do. */
+    /** The "Difference" tables of pass @p pass since a restart, in constant time: the same tables,
+        and the same state after, as generate (differenceMode, stepCount, patternValue, true)
+        followed by @p pass calls with restart clear. A negative pass starts before p(0) (the
+        polynomial's values below 0), so that passes -1, 0, 1 ... follow one another as passes
+        from the start do. */
     void generateDifferencePass (int stepCount, float patternValue, std::int64_t pass);
 
     /** table 0 or 1, step 0 to 15. */
@@ -49,9 +50,15 @@ private:
     void generateDifference (int patternIndex, int stepCount, bool restart);
     void fillDifferenceTables (int stepCount);
 
+    void normaliseBoth (int stepCount);
     static void normalise (LevelTable& levels, int stepCount);
 
-    std::array<DigitMachine, tableCount> machines;
-    std::array<DifferenceTabulator, tableCount> tabulators;
+    const PatternTables* patternTables = &PatternTables::shared();
+
+    // "Difference": the pattern index of the last restart (-1 before the first, when both
+    // sequences stand at zero), and where each table's sequence stands in its period, 0 to 99.
+    int differenceIndex = -1;
+    std::array<int, tableCount> differencePosition {};
+
     std::array<LevelTable, tableCount> tables {};
 };

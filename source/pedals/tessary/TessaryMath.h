@@ -360,6 +360,19 @@ inline DoubleDouble divide (DoubleDouble a, DoubleDouble b) noexcept
     return add (fastTwoSum (q1, q2), { q3, 0.0 });
 }
 
+/** a / m for a whole number m below 2^26, as the series below divide their terms: two quotient
+    digits, the second from the remainder a - q1 m, which is exact up to its two last additions
+    (q1 m is exact as a product pair, and a.hi - (q1 m).hi is exact as the two lie within a factor
+    of two). Relative error about 2^-104, as multiply's; with one division less than divide and
+    no double-double products, it shortens the series' chains of dependent operations. */
+inline DoubleDouble divideByWholeNumber (DoubleDouble a, double m) noexcept
+{
+    const double q1 = a.hi / m;
+    const auto product = twoProduct (q1, m);
+    const double remainder = ((a.hi - product.hi) - product.lo) + a.lo;
+    return fastTwoSum (q1, remainder / m);
+}
+
 inline DoubleDouble scale (DoubleDouble a, double powerOfTwo) noexcept
 {
     return { a.hi * powerOfTwo, a.lo * powerOfTwo };
@@ -371,7 +384,7 @@ inline DoubleDouble expTaylor (DoubleDouble w) noexcept
     DoubleDouble sum { 1.0, 0.0 }, term { 1.0, 0.0 };
     for (int n = 1; n <= 24; ++n)
     {
-        term = divide (multiply (term, w), { double (n), 0.0 });
+        term = divideByWholeNumber (multiply (term, w), double (n));
         sum = add (sum, term);
     }
     return sum;
@@ -395,29 +408,27 @@ inline DoubleDouble logAccurate (double m) noexcept
     for (int k = 1; k <= 24; ++k)
     {
         power = multiply (power, uSquared);
-        sum = add (sum, divide (power, { double (2 * k + 1), 0.0 }));
+        sum = add (sum, divideByWholeNumber (power, double (2 * k + 1)));
     }
     return scale (sum, 2.0);
 }
 
 /** sin r and cos r for |r| <= 0.79 by their Taylor series, 15 terms each (the first left out
-    is under 2^-110 of the sum). */
+    is under 2^-110 of the sum). The two series' terms are chains of dependent operations; taken
+    in one loop, the processor works on both chains at once. */
 inline void sinCosTaylor (DoubleDouble r, DoubleDouble& sine, DoubleDouble& cosine) noexcept
 {
     const auto minusRSquared = negate (multiply (r, r));
-    auto term = r;
-    sine = r;
-    for (int n = 2; n <= 30; n += 2)
-    {
-        term = divide (multiply (term, minusRSquared), { double (n * (n + 1)), 0.0 });
-        sine = add (sine, term);
-    }
-    term = { 1.0, 0.0 };
-    cosine = term;
+    auto sineTerm = r;
+    DoubleDouble cosineTerm { 1.0, 0.0 };
+    sine = sineTerm;
+    cosine = cosineTerm;
     for (int n = 1; n <= 29; n += 2)
     {
-        term = divide (multiply (term, minusRSquared), { double (n * (n + 1)), 0.0 });
-        cosine = add (cosine, term);
+        sineTerm = divideByWholeNumber (multiply (sineTerm, minusRSquared), double ((n + 1) * (n + 2)));
+        cosineTerm = divideByWholeNumber (multiply (cosineTerm, minusRSquared), double (n * (n + 1)));
+        sine = add (sine, sineTerm);
+        cosine = add (cosine, cosineTerm);
     }
 }
 

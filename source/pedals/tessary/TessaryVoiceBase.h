@@ -138,7 +138,7 @@ protected:
         the length the delay lines need. */
     int resetVoice (double newSampleRate);
 
-    StepPatternGenerator patterns; // the two machines, the two tabulators and the two tables
+    StepPatternGenerator patterns; // the two tables, and where the "Difference" sequences stand
     double sampleRate = 44100.0;
     int delayLineLength = 0;
     std::array<std::array<float, numAllpassStages>, maxChannels> allpassState {};
