@@ -99,7 +99,8 @@ TEST (ReadingOrder, GoesRowByRowFromTheTopAndLeftToRightInEachRow)
 
 TEST_F (TessaryKeyboard, TabGoesRoundTheControlsInReadingOrderAndShiftTabBack)
 {
-    const juce::StringArray forwards { "Steps", "Rate", "Depth", "Pattern", "Mix", "Mode", "Active", "Steps" };
+    // The Sync toggle sits left of the lever, on its row.
+    const juce::StringArray forwards { "Steps", "Rate", "Depth", "Pattern", "Mix", "Sync", "Mode", "Active", "Steps" };
 
     for (const auto& title : forwards)
     {
@@ -114,7 +115,7 @@ TEST_F (TessaryKeyboard, TabGoesRoundTheControlsInReadingOrderAndShiftTabBack)
         EXPECT_EQ (skin.getFocusRingControl(), focused) << title;
     }
 
-    for (const auto* title : { "Active", "Mode", "Mix", "Pattern", "Depth", "Rate", "Steps", "Active" })
+    for (const auto* title : { "Active", "Mode", "Sync", "Mix", "Pattern", "Depth", "Rate", "Steps", "Active" })
     {
         EXPECT_TRUE (press (shiftTab));
         EXPECT_EQ (focusedTitle(), title);
@@ -127,7 +128,7 @@ TEST_F (TessaryKeyboard, TabGoesRoundTheControlsInReadingOrderAndShiftTabBack)
         if (child->getTitle().isNotEmpty())
             walked.add (child->getTitle());
 
-    EXPECT_EQ (walked.joinIntoString (", "), "Steps, Rate, Depth, Pattern, Mix, Mode, Active");
+    EXPECT_EQ (walked.joinIntoString (", "), "Steps, Rate, Depth, Pattern, Mix, Sync, Mode, Active");
 
     // From the skin (a click on the bare metal), Shift+Tab starts at the end.
     clickThroughWindow (skin, { 20.0f, 600.0f });
