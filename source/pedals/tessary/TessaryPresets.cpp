@@ -46,7 +46,7 @@ const std::vector<TessaryPreset>& tessaryFactoryPresets()
         { "Analytical Walk",  "An irregular sixteen-step walk of the phaser and tremolo, different left and right", "16",  0.45f,  0.8f,  0.3f,  0.7f,  "Analytical", true,  false },
         { "Digit Steps",      "Eight quick steps from a digit program, a stepped phaser with a pulse",             "8",   0.65f,  0.9f,  0.7f,  0.8f,  "Analytical", true,  false },
         { "Stutter Delay",    "Sixteen steps of shifting delay, pitch and level on the sixteenths: a stuttering, glitchy echo", "16", 0.781f, 1.0f, 0.6f, 0.8f, "Difference", true, true },
-        { "Drifting Table",   "Slow sixteen-step sequences that change on every pass and never quite repeat",      "16",  0.35f,  0.7f,  0.15f, 0.6f,  "Difference", true,  false },
+        { "Drifting Table",   "Slow sixteen-step sequences that change on every pass over a long cycle",      "16",  0.35f,  0.7f,  0.15f, 0.6f,  "Difference", true,  false },
         { "Wide Vibrato",     "A full-depth vibrato with phaser, fully wet, left and right apart",                 "1",   0.5f,   1.0f,  0.5f,  1.0f,  "Difference", true,  false },
         { "Ladder Pulse",     "Four steps that climb and fall in level and colour, changing on each pass",         "4",   0.6f,   0.8f,  0.45f, 0.75f, "Difference", true,  false },
         { "Tape Wander",      "Two slow steps of drifting pitch, like a worn tape",                                "2",   0.15f,  0.9f,  0.95f, 0.65f, "Difference", true,  false },
