@@ -1,4 +1,5 @@
 #include "framework/processor/PedalPluginProcessor.h"
+#include "support/AudioComparison.h"
 #include "support/ProcessorHelpers.h"
 #include "support/TestDescriptors.h"
 
@@ -15,16 +16,6 @@ juce::AudioBuffer<float> rampBuffer (int channels, int samples)
         for (int i = 0; i < samples; ++i)
             buffer.setSample (c, i, 0.001f * static_cast<float> (i) - 0.3f * static_cast<float> (c));
     return buffer;
-}
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
-            return false;
-    return true;
 }
 
 juce::AudioProcessor::BusesLayout layout (std::vector<Set> inputs, std::vector<Set> outputs)
@@ -160,7 +151,7 @@ TEST_F (ProcessorFixture, WhileOffTheDSPIsUntouchedAndTheAudioBitIdentical)
     const auto original = buffer;
     processor.processBlock (buffer, midi);
 
-    EXPECT_TRUE (identical (buffer, original));
+    EXPECT_TRUE (bitIdentical (buffer, original));
     EXPECT_EQ (record->processCalls, 0);
     EXPECT_EQ (record->setParameterCalls, callsBefore);
 

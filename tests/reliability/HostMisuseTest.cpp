@@ -4,6 +4,7 @@
 // running at the rate it had.
 
 #include "HostScenario.h"
+#include "support/AudioComparison.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
@@ -20,14 +21,6 @@ namespace
 const double unusableRates[] = { 0.0, -0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(),
                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
                                  std::numeric_limits<double>::denorm_min() * -1.0 };
-
-bool identical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
-            return false;
-    return true;
-}
 
 class UnusableRate : public testing::TestWithParam<double>
 {};
@@ -46,7 +39,7 @@ TEST (HostMisuse, BlocksBeforeAnyPreparePassUnchanged)
         fillNoise (buffer, 2, numSamples, dice);
         const auto input = buffer;
         processor.processBlock (buffer, midi);
-        EXPECT_TRUE (identical (buffer, input)) << numSamples;
+        EXPECT_TRUE (bitIdentical (buffer, input)) << numSamples;
     }
 }
 
@@ -61,7 +54,7 @@ TEST_P (UnusableRate, BeforeAUsableOneTheAudioPassesAfterwardsTheOldRateStays)
     fillNoise (buffer, 2, 256, dice);
     const auto input = buffer;
     processor.processBlock (buffer, midi);
-    EXPECT_TRUE (identical (buffer, input));
+    EXPECT_TRUE (bitIdentical (buffer, input));
 
     // Prepared properly, then handed the unusable rate again: it goes on exactly as an instance
     // that never saw it.
@@ -76,7 +69,7 @@ TEST_P (UnusableRate, BeforeAUsableOneTheAudioPassesAfterwardsTheOldRateStays)
         auto expected = buffer;
         processor.processBlock (buffer, midi);
         reference.processBlock (expected, midi);
-        ASSERT_TRUE (identical (buffer, expected)) << "block " << block;
+        ASSERT_TRUE (bitIdentical (buffer, expected)) << "block " << block;
         ASSERT_TRUE (checkBlock (buffer, 2, 256).sane());
     }
 }

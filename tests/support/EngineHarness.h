@@ -2,6 +2,7 @@
 
 #include "pedals/tessary/TessaryDSP.h"
 #include "pedals/tessary/TessaryParameters.h"
+#include "support/AudioComparison.h"
 
 #include <functional>
 #include <vector>
@@ -34,14 +35,4 @@ inline juce::AudioBuffer<float> render (TessaryDSP& dsp, const juce::AudioBuffer
         dsp.process (block);
     }
     return output;
-}
-
-inline bool bitIdentical (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
-{
-    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
-        return false;
-    for (int c = 0; c < a.getNumChannels(); ++c)
-        if (std::memcmp (a.getReadPointer (c), b.getReadPointer (c), sizeof (float) * static_cast<size_t> (a.getNumSamples())) != 0)
-            return false;
-    return true;
 }
