@@ -520,6 +520,12 @@ TEST_F (RenderTool, FlacAndAiffOutputsHoldTheWavOutputTo24Bits)
 
 TEST_F (RenderTool, ALongRenderTakesNoMoreMemoryThanAShortOne)
 {
+#if defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+    GTEST_SKIP() << "a sanitizer's shadow memory and quarantine are in every figure";
+ #endif
+#endif
+
     // Peak resident memory of each render, read when the render has ended (this process's children).
     const auto peakOfRender = [&] (const juce::File& input) {
         const auto result = runRender ({ "--quiet", "--plot", file ("plot.png").getFullPathName(), input.getFullPathName(),
