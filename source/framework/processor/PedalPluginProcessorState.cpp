@@ -1,8 +1,8 @@
 #include "framework/processor/PedalPluginProcessor.h"
 
 #include "framework/juce7/NumberReaderGuards.h"
-#include "framework/juce7/PartialStates.h"
 #include "framework/juce7/XmlReaderGuards.h"
+#include "framework/processor/PartialStates.h"
 
 // The saved state is the parameter tree as single-line XML inside JUCE's binary envelope:
 // magic 0x21324356, the XML length, the UTF-8 text and a terminating zero. Nothing else is saved,

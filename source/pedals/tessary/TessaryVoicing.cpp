@@ -1,6 +1,6 @@
 #include "pedals/tessary/TessaryVoicing.h"
 
-#include "framework/juce7/SmootherTarget.h"
+#include "pedals/tessary/SmootherTarget.h"
 #include "pedals/tessary/StepPatternGenerator.h"
 #include "pedals/tessary/TessaryMath.h"
 #include "pedals/tessary/TessaryNoteValues.h"

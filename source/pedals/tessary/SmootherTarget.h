@@ -1,8 +1,8 @@
 #pragma once
 
-// JUCE 7.0.5's SmoothedValue::setTargetValue compares the new target with the old one exactly, so a
-// value that comes back approximately equal (a float round trip through a host) restarts the ramp.
-// Goes when JUCE's SmoothedValue compares targets approximately itself.
+// The voicing's smoothers keep gliding when a target comes back approximately equal (a float's
+// round trip through a host): SmoothedValue::setTargetValue compares targets exactly, and a new
+// ramp would restart the glide.
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// JUCE 7.0.5's AudioProcessorValueTreeState::replaceState resets every parameter that a restored
-// tree leaves out to its default (it appends the missing child without a value). Goes when JUCE
-// leaves such parameters as they are.
+// A state that names only some parameters changes only those: the others keep their values, except
+// parameters newer than the state, which take their defaults. The pedal's own policy for partial
+// states (JUCE's replaceState would reset every parameter a tree leaves out to its default).
 
 #include "framework/descriptor/PedalDescriptor.h"
 

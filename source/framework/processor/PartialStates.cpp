@@ -1,4 +1,4 @@
-#include "framework/juce7/PartialStates.h"
+#include "framework/processor/PartialStates.h"
 
 namespace
 {
