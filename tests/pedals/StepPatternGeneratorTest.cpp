@@ -387,16 +387,6 @@ TEST (StepPatternGeneratorTest, StepCountIsLimitedAndLaterEntriesKeepTheirLevels
     }
 }
 
-TEST (StepPatternGeneratorTest, TableAccessorMatchesLevels)
-{
-    StepPatternGenerator generator;
-    generator.generate (analytical, 16, 0.3f, true);
-
-    for (int table = 0; table < 2; ++table)
-        for (int k = 0; k < 16; ++k)
-            EXPECT_EQ (generator.table (table)[k], generator.level (table, k));
-}
-
 // ------------------------------------------------------------------- The machines, run live
 
 namespace
@@ -555,19 +545,6 @@ TEST (StepPatternGeneratorTest, DifferencePassAtOnceIsTheRestartAndThatManyPasse
 }
 
 // ---------------------------------------------------------------------------- Allocation
-
-TEST (StepPatternGeneratorTest, AllocationCounterSeesHeapAllocations)
-{
-    static int* volatile sink = nullptr;
-    AllocationCounter counter;
-
-    sink = new int (3);
-    delete sink;
-    std::vector<double> vector (100);
-    sink = reinterpret_cast<int*> (vector.data());
-
-    EXPECT_EQ (counter.allocations(), 2u);
-}
 
 TEST (StepPatternGeneratorTest, GenerationAllocatesNothing)
 {

@@ -21,8 +21,6 @@ public:
         writePosition = 0;
     }
 
-    int getLength() const noexcept { return length; }
-
     /** Reads the line @p delaySamples (4 to length - 3) back, then stores @p input. */
     float readThenWrite (float delaySamples, float input) noexcept
     {

@@ -33,8 +33,6 @@ public:
         writePosition = 0;
     }
 
-    int getLength() const noexcept { return length; }
-
     int getWritePosition() const noexcept { return writePosition; }
 
     /** Appends @p n samples (at most the line's length) to the ring. */

@@ -58,12 +58,6 @@ float StepPatternGenerator::level (int tableIndex, int step) const
     return tables[at (tableIndex)][at (step)];
 }
 
-const float* StepPatternGenerator::table (int tableIndex) const
-{
-    assert (tableIndex >= 0 && tableIndex < tableCount);
-    return tables[at (tableIndex)].data();
-}
-
 int StepPatternGenerator::patternIndexFor (float patternValue)
 {
     if (! (patternValue > 0.0f)) // also catches NaN

@@ -37,7 +37,6 @@ public:
 
     /** table 0 or 1, step 0 to 15. */
     float level (int table, int step) const;
-    const float* table (int table) const;
 
     /** patternValue * 7.999 truncated and clamped to 0..7; negative or NaN gives 0. */
     static int patternIndexFor (float patternValue);
