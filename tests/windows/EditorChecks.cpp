@@ -19,9 +19,11 @@ namespace
 {
 constexpr int editorWidth = 640, editorHeight = 666;
 
-/** The largest colour difference allowed between this module's editor and the Linux build's:
-    both draw with the same software renderer, but not necessarily with the same rounding. */
-constexpr int pixelTolerance = 24;
+/** The largest colour difference allowed between this module's editor and the Linux build's: none.
+    Both draw with the same software renderer from the same code, and the editor's pictures are
+    compared exactly everywhere (as the Linux editor tests compare theirs): a pixel that moves
+    is a change in what the user sees, on either platform. */
+constexpr int pixelTolerance = 0;
 
 /** Where a point of the skin photograph shows in the editor at its initial size: the editor shows
     the crop (70, 20, 1115 x 1160) scaled to 640 pixels wide. */
