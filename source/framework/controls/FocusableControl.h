@@ -70,3 +70,9 @@ inline bool isPlainKey (const juce::KeyPress& key) noexcept
     const auto modifiers = key.getModifiers();
     return ! (modifiers.isCommandDown() || modifiers.isCtrlDown() || modifiers.isAltDown());
 }
+
+/** Whether a key press presses a button: a plain Space or Enter. */
+inline bool isButtonKey (const juce::KeyPress& key) noexcept
+{
+    return isPlainKey (key) && (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey));
+}

@@ -24,7 +24,7 @@ void FootSwitchArea::click()
 
 bool FootSwitchArea::handleKey (const juce::KeyPress& key)
 {
-    if (! isPlainKey (key) || ! (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
+    if (! isButtonKey (key))
         return false;
 
     click();

@@ -47,7 +47,7 @@ void ToggleSwitch::click()
 
 bool ToggleSwitch::handleKey (const juce::KeyPress& key)
 {
-    if (! isPlainKey (key) || ! (key.isKeyCode (juce::KeyPress::spaceKey) || key.isKeyCode (juce::KeyPress::returnKey)))
+    if (! isButtonKey (key))
         return false;
 
     click();
