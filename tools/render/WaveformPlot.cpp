@@ -206,21 +206,12 @@ RenderTrace::RenderTrace (int numChannels, juce::int64 total, double rate) : sam
             side->push_back ({ ChannelTrace (total, plotColumns, window, true), ChannelTrace (total, overviewColumns, window, false) });
 }
 
-void RenderTrace::addInput (const juce::AudioBuffer<float>& block, int numSamples)
+void RenderTrace::add (std::vector<Channel>& side, const juce::AudioBuffer<float>& block, int numSamples)
 {
-    for (int c = 0; c < getNumChannels(); ++c)
+    for (size_t c = 0; c < side.size(); ++c)
     {
-        input[static_cast<size_t> (c)].plot.add (block.getReadPointer (c), numSamples);
-        input[static_cast<size_t> (c)].overview.add (block.getReadPointer (c), numSamples);
-    }
-}
-
-void RenderTrace::addOutput (const juce::AudioBuffer<float>& block, int numSamples)
-{
-    for (int c = 0; c < getNumChannels(); ++c)
-    {
-        output[static_cast<size_t> (c)].plot.add (block.getReadPointer (c), numSamples);
-        output[static_cast<size_t> (c)].overview.add (block.getReadPointer (c), numSamples);
+        side[c].plot.add (block.getReadPointer (static_cast<int> (c)), numSamples);
+        side[c].overview.add (block.getReadPointer (static_cast<int> (c)), numSamples);
     }
 }
 

@@ -48,8 +48,8 @@ class RenderTrace
 public:
     RenderTrace (int numChannels, juce::int64 totalSamples, double sampleRate);
 
-    void addInput (const juce::AudioBuffer<float>& block, int numSamples);
-    void addOutput (const juce::AudioBuffer<float>& block, int numSamples);
+    void addInput (const juce::AudioBuffer<float>& block, int numSamples) { add (input, block, numSamples); }
+    void addOutput (const juce::AudioBuffer<float>& block, int numSamples) { add (output, block, numSamples); }
 
     int getNumChannels() const noexcept { return static_cast<int> (input.size()); }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -62,6 +62,8 @@ public:
     std::vector<Channel> input, output;
 
 private:
+    static void add (std::vector<Channel>& side, const juce::AudioBuffer<float>& block, int numSamples);
+
     double sampleRate;
     juce::int64 totalSamples;
 };
