@@ -28,6 +28,14 @@ const Scenario worstCase = Scenario().with ({ { P::steps, 4.0f }, { P::rate, 1.0
 const Scenario oneStep = Scenario().with (P::steps, 0.0f);
 const Scenario binary = Scenario().with (P::mode, 0.0f);
 
+/** The engine's cost per stereo frame, and how many times faster than real time it runs. */
+void reportFrameCost (benchmark::State& state, int blockSize)
+{
+    const auto frames = static_cast<double> (state.iterations()) * blockSize;
+    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+}
+
 juce::AudioBuffer<float> noise (int blockSize, bool denormal)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -57,9 +65,7 @@ void runEngine (benchmark::State& state, TessaryVoiceBase&& dsp, Scenario scenar
         benchmark::ClobberMemory();
     }
 
-    const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+    reportFrameCost (state, blockSize);
 }
 
 /** The engine at @p scenario with Sync on, following a play head that plays on at 120 bpm as a
@@ -86,9 +92,7 @@ void optimisedSynced (benchmark::State& state, Scenario scenario, int blockSize)
         benchmark::ClobberMemory();
     }
 
-    const auto frames = static_cast<double> (state.iterations()) * blockSize;
-    state.counters["ns_per_frame"] = benchmark::Counter (frames * 1.0e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
+    reportFrameCost (state, blockSize);
 }
 
 void optimised (benchmark::State& state, Scenario scenario, int blockSize, bool denormalInput = false)

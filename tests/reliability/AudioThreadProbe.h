@@ -5,6 +5,7 @@
 #include "support/LockCounter.h"
 
 #include <cstddef>
+#include <ostream>
 
 /** Everything the current thread does while the probe is alive that a real-time thread must not:
     heap allocations, lock acquisitions and waits. Every heap allocation goes through the C
@@ -36,4 +37,11 @@ struct AudioThreadTotals
         locks += probe.locks();
         waits += probe.waits();
     }
+
+    bool isClean() const { return allocations == 0 && newCalls == 0 && locks == 0 && waits == 0; }
 };
+
+inline std::ostream& operator<< (std::ostream& out, const AudioThreadTotals& t)
+{
+    return out << t.allocations << " allocations (" << t.newCalls << " by new), " << t.locks << " locks, " << t.waits << " waits";
+}

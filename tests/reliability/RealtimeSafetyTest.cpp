@@ -201,10 +201,7 @@ TEST (ProcessorRealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhateverTheHo
             processedBlocks += numSamples > 0 ? 1 : 0;
         }
 
-        EXPECT_EQ (totals.allocations, 0u);
-        EXPECT_EQ (totals.newCalls, 0u);
-        EXPECT_EQ (totals.locks, 0u);
-        EXPECT_EQ (totals.waits, 0u);
+        EXPECT_TRUE (totals.isClean()) << totals;
         EXPECT_TRUE (output.finite);
         EXPECT_LE (output.peak, outputBound);
         EXPECT_GT (processedBlocks, 200);
@@ -238,10 +235,7 @@ TEST (ProcessorRealtimeSafety, RegeneratingEveryPatternOfEveryFamilyNeitherAlloc
                 totals.add (probe);
             }
 
-    EXPECT_EQ (totals.allocations, 0u);
-    EXPECT_EQ (totals.newCalls, 0u);
-    EXPECT_EQ (totals.locks, 0u);
-    EXPECT_EQ (totals.waits, 0u);
+    EXPECT_TRUE (totals.isClean()) << totals;
 }
 
 // Every scenario the block-time benchmark measures, at its block sizes, for a second and a half at
@@ -272,9 +266,6 @@ TEST (ProcessorRealtimeSafety, BlockTimeScenariosNeitherAllocateNorLock)
                 totals.add (probe);
             }
 
-            EXPECT_EQ (totals.allocations, 0u);
-            EXPECT_EQ (totals.newCalls, 0u);
-            EXPECT_EQ (totals.locks, 0u);
-            EXPECT_EQ (totals.waits, 0u);
+            EXPECT_TRUE (totals.isClean()) << totals;
         }
 }
