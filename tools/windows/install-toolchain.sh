@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the Windows cross-build and its Wine-based test need, and only
-# those that are missing, so that a second run costs a dpkg query and nothing more.
-# Usage: tools/windows/install-toolchain.sh
+# Installs the Debian packages that the Windows cross-build and its Wine-based test need (see
+# tools/install-packages.sh). Usage: tools/windows/install-toolchain.sh
 set -euo pipefail
 
 packages=(
@@ -13,23 +12,4 @@ packages=(
     xvfb xauth
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed"; then
-        missing+=("$p")
-    fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
-sudo=
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=sudo
-fi
-
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+exec "$(dirname "$0")/../install-packages.sh" "${packages[@]}"
