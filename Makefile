@@ -6,14 +6,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: run test build build-run deps configure bench bench-editor assets install-plugins clean format check-format check-math
 
-ARTEFACTS = $(BUILD_DIR)/Ferrolume_artefacts/$(BUILD_TYPE)
-VST3_DIR ?= $(HOME)/.vst3
-LV2_DIR ?= $(HOME)/.lv2
-BIN_DIR ?= $(HOME)/.local/bin
+# Where `make run` installs. Under the home folder that means the user's own folders: ~/.vst3,
+# ~/.lv2, the VST3 presets in ~/.vst3/presets/Quorvane/Ferrolume and ~/.local/bin; under any other
+# prefix, lib/vst3, lib/lv2, share/vst3/presets/Quorvane/Ferrolume and bin (cmake/Install.cmake).
+PREFIX ?= $(HOME)
 DEMO_DIR ?= out/demo
 PRESETS_DIR ?= out/presets
-# Where hosts on Linux look for a user's VST3 presets: presets/<vendor>/<plug-in> in the VST3 folder.
-VST3_PRESET_DIR ?= $(VST3_DIR)/presets/Quorvane/Ferrolume
 
 deps:
 	@tools/install-deps.sh
@@ -34,17 +32,14 @@ build-run: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target $(RUN_TARGETS)
 
 run: install-plugins
-	tools/run-demo.sh "$(BUILD_DIR)" "$(VST3_DIR)" "$(LV2_DIR)" "$(BIN_DIR)" "$(DEMO_DIR)" "$(PRESETS_DIR)" "$(VST3_PRESET_DIR)"
+	tools/run-demo.sh "$(BUILD_DIR)" "$(DEMO_DIR)" "$(PRESETS_DIR)"
 
-# The bundles go to the current user's standard plug-in folders, replacing older copies whole; the
-# factory presets go beside the user's own presets, replacing only their own files.
+# CMake's components: the bundles (replacing older copies whole), the factory presets beside the
+# user's own (replacing only their own files) and ferrolume-render.
 install-plugins: build-run
-	mkdir -p "$(VST3_DIR)" "$(LV2_DIR)" "$(VST3_PRESET_DIR)"
-	rm -rf "$(VST3_DIR)/Ferrolume.vst3" "$(LV2_DIR)/Ferrolume.lv2"
-	cp -R "$(ARTEFACTS)/VST3/Ferrolume.vst3" "$(VST3_DIR)/"
-	cp -R "$(ARTEFACTS)/LV2/Ferrolume.lv2" "$(LV2_DIR)/"
-	cp "$(BUILD_DIR)"/presets/vst3/*.vstpreset "$(VST3_PRESET_DIR)/"
-	@echo "Installed $(VST3_DIR)/Ferrolume.vst3, $(LV2_DIR)/Ferrolume.lv2 and the factory presets in $(VST3_PRESET_DIR)"
+	cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)" --component plugins
+	cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)" --component presets
+	cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)" --component tools
 
 # Editor tests need a display: without one, ctest runs inside a virtual X server.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")

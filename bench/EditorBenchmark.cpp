@@ -9,7 +9,7 @@
 // which does not depend on what is painted, is left out); the idle figure is everything, shown
 // next to the same figure for an empty window of JUCE's.
 
-#include "reliability/XDisplay.h"
+#include "support/XDisplay.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"

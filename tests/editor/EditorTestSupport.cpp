@@ -2,7 +2,7 @@
 
 #include "support/TestDescriptors.h"
 
-#include "reliability/XDisplay.h"
+#include "support/XDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -148,7 +148,7 @@ PedalDescriptor makeDescriptor()
 namespace
 {
 // JUCE looks the window manager's atoms up once, when it first connects to the display:
-// they must exist before that (see reliability/XDisplay.h).
+// they must exist before that (see support/XDisplay.h).
 const bool displayPrepared = reliability::prepareDisplay();
 } // namespace
 

@@ -4,9 +4,9 @@
 // restored, and the editor opened and closed while another thread processes audio.
 
 #include "HostScenario.h"
-#include "XDisplay.h"
 #include "host/ProductBundle.h"
 #include "support/ProcessorHelpers.h"
+#include "support/XDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -6,7 +6,7 @@
 
 #include "AudioThreadProbe.h"
 #include "HostScenario.h"
-#include "XDisplay.h"
+#include "support/XDisplay.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"

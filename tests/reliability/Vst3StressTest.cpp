@@ -6,8 +6,8 @@
 #include "AudioThreadProbe.h"
 #include "BadAudio.h"
 #include "HostScenario.h"
-#include "XDisplay.h"
 #include "host/Vst3Host.h"
+#include "support/XDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "XDisplay.h"
+#include "support/XDisplay.h"
 
 #include <X11/Xlib.h>
 

@@ -2,7 +2,7 @@
 // preset browser take, values the plug-in accepts, and the documented file layout byte by byte.
 
 #include "FactoryPresetFiles.h"
-#include "Lv2Turtle.h"
+#include "Lv2Presets.h"
 #include "VstPresetFile.h"
 #include "host/ProductVst3Identity.h"
 
@@ -167,27 +167,19 @@ TEST (FactoryPresets, DamagedOrForeignFilesAreRefusedWithTheReason)
     }
 }
 
-TEST (Lv2TurtleCorrections, MapScalePointsOntoTheRangeOnceAndLeaveOtherValuesAlone)
+TEST (Lv2Presets, FileThePlugInUnderItsClassAndListEveryPresetOnceHoweverOftenTheBuildRuns)
 {
-    // A parameter and the plug-in as JUCE 7.0.5 writes them.
-    const juce::String written = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n\n"
-                                 "plug:mode\n\ta lv2:Parameter ;\n\tlv2:default 1 ;\n\tlv2:minimum 0 ;\n\tlv2:maximum 2\t ;\n"
-                                 "\tlv2:scalePoint [\n\t\trdfs:label \"Binary\" ;\n\t\trdf:value 0 ;\n\t], [\n"
-                                 "\t\trdfs:label \"Analytical\" ;\n\t\trdf:value 0.5 ;\n\t], [\n"
-                                 "\t\trdfs:label \"Difference\" ;\n\t\trdf:value 1 ;\n\t] .\n\n"
-                                 "<urn:x>\n\ta lv2:Plugin ;\n\tdoap:maintainer [\n\t\tfoaf:name \"Q\" ;\n\t\tfoaf:homepage <> ;\n"
-                                 "\t\tfoaf:mbox <> ;\n\t] ;\n\tlv2:default 0.5 .\n";
+    // The plug-in and an unrelated statement as JUCE writes them into manifest.ttl.
+    const juce::String written = "<urn:x>\n\ta lv2:Plugin ;\n\tlv2:binary <x.so> .\n\n<urn:x:other>\n\ta lv2:Plugin ;\n";
 
-    const auto corrected = lv2Turtle::correctPluginDescription (written);
-    EXPECT_TRUE (corrected.contains ("\"Analytical\" ;\n\t\trdf:value 1 ;"));
-    EXPECT_TRUE (corrected.contains ("\"Difference\" ;\n\t\trdf:value 2 ;"));
-    EXPECT_TRUE (corrected.contains ("\tlv2:default 1 ;") && corrected.contains ("\tlv2:default 0.5 ."));
-    EXPECT_TRUE (corrected.contains ("a lv2:Plugin , lv2:ModulatorPlugin ;"));
-    EXPECT_TRUE (corrected.contains ("foaf:name \"Q\""));
-    EXPECT_FALSE (corrected.contains ("<>"));
+    const auto once = lv2Presets::withFactoryPresets (lv2Presets::withPluginClass (written), "urn:x", "presets.ttl");
+    EXPECT_TRUE (once.startsWith ("<urn:x>\n\ta lv2:Plugin , lv2:ModulatorPlugin ;\n\tlv2:binary <x.so> .\n"));
+    for (const auto& preset : tessaryFactoryPresets())
+    {
+        const auto subject = "<" + lv2Presets::presetUri ("urn:x", preset) + ">\n\ta pset:Preset ;";
+        EXPECT_EQ (once.indexOf (subject), once.lastIndexOf (subject)) << preset.name;
+        EXPECT_GE (once.indexOf (subject), 0) << preset.name;
+    }
 
-    // The build may run the step again on files it has already corrected.
-    EXPECT_EQ (lv2Turtle::correctPluginDescription (corrected), corrected);
-    const auto manifest = lv2Turtle::correctManifest ("<urn:x>\n\ta lv2:Plugin ;\n\tlv2:binary <x.so> .\n", "urn:x", "presets.ttl");
-    EXPECT_EQ (lv2Turtle::correctManifest (manifest, "urn:x", "presets.ttl"), manifest);
+    EXPECT_EQ (lv2Presets::withFactoryPresets (lv2Presets::withPluginClass (once), "urn:x", "presets.ttl"), once);
 }

@@ -11,19 +11,17 @@ version=$2
 outfile=$(realpath -m "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-artefacts="$build/Ferrolume_artefacts/Release"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 package="$stage/ferrolume"
 doc="$package/usr/share/doc/ferrolume"
 
-install -d -m 755 "$package/DEBIAN" "$package/usr/bin" "$package/usr/lib/vst3" "$package/usr/lib/lv2" \
-    "$package/usr/share/man/man1" "$package/usr/share/vst3/presets/Quorvane/Ferrolume" "$doc"
-cp -R "$artefacts/VST3/Ferrolume.vst3" "$package/usr/lib/vst3/"
-cp -R "$artefacts/LV2/Ferrolume.lv2" "$package/usr/lib/lv2/"
-install -m 755 "$build/tools/render/ferrolume-render" "$package/usr/bin/ferrolume-render"
-install -m 644 "$build"/presets/vst3/*.vstpreset "$package/usr/share/vst3/presets/Quorvane/Ferrolume/"
+install -d -m 755 "$package/DEBIAN" "$package/usr/share/man/man1" "$doc"
+# The bundles, the presets and the renderer in the system's folders under /usr, as CMake installs them.
+for component in plugins presets tools; do
+    DESTDIR="$package" cmake --install "$build" --prefix /usr --component "$component" > /dev/null
+done
 
 # Release date: the last commit's, so that the same sources give the same package.
 date=$(git -C "$root" log -1 --format=%aD 2> /dev/null || date -R)

@@ -1,131 +1,31 @@
-#include "Lv2Turtle.h"
+#include "Lv2Presets.h"
 
 #include "FactoryPresetFiles.h"
 
-namespace lv2Turtle
+namespace lv2Presets
 {
-const char* const correctedMarker = "# Corrected after JUCE wrote it: choice values, class, maintainer, presets.";
 const char* const pluginClass = "lv2:ModulatorPlugin";
 
-namespace
+juce::String withPluginClass (const juce::String& turtle)
 {
-bool isCorrected (const juce::String& text)
-{
-    return text.startsWith (correctedMarker);
+    return turtle.replace ("\ta lv2:Plugin ;", juce::String ("\ta lv2:Plugin , ") + pluginClass + " ;");
 }
 
-juce::String numberText (double value)
+juce::String withFactoryPresets (const juce::String& manifest, const juce::String& pluginUri, const juce::String& presetsFile)
 {
-    return value == std::floor (value) ? juce::String (static_cast<juce::int64> (value)) : juce::String (value);
-}
-
-/** The number after @p key up to the next ';' or whitespace in @p block, if there is one. */
-std::optional<double> numberAfter (const juce::String& block, const juce::String& key)
-{
-    const auto at = block.indexOf (key);
-    if (at < 0)
-        return std::nullopt;
-    return block.substring (at + key.length()).trimStart().upToFirstOccurrenceOf (";", false, false).trim().getDoubleValue();
-}
-
-/** One parameter's description: its scale points' values mapped from 0..1 onto its range. */
-juce::String withPlainScalePoints (juce::String block)
-{
-    const auto minimum = numberAfter (block, "lv2:minimum");
-    const auto maximum = numberAfter (block, "lv2:maximum");
-    if (! minimum || ! maximum || ! block.contains ("lv2:scalePoint"))
-        return block;
-
-    juce::String result;
-    const juce::String key ("rdf:value ");
-    for (int from = 0;;)
-    {
-        const auto at = block.indexOf (from, key);
-        if (at < 0)
-        {
-            result << block.substring (from);
-            return result;
-        }
-
-        const auto valueStart = at + key.length();
-        const auto valueEnd = block.indexOfChar (valueStart, ';');
-        const auto normalised = block.substring (valueStart, valueEnd).trim().getDoubleValue();
-        result << block.substring (from, valueStart) << numberText (*minimum + normalised * (*maximum - *minimum)) << " ";
-        from = valueEnd;
-    }
-}
-
-/** Applies @p change to each top-level statement of a Turtle file (they end with " .\n"). */
-template <typename Change>
-juce::String eachStatement (const juce::String& text, Change change)
-{
-    juce::String result;
-    for (int from = 0; from < text.length();)
-    {
-        auto end = text.indexOf (from, " .\n");
-        end = end < 0 ? text.length() : end + 3;
-        result << change (text.substring (from, end));
-        from = end;
-    }
-    return result;
-}
-
-/** A choice or a switch as hosts show one: JUCE describes every parameter as a float, so hosts
-    that go by the range (Ardour among them) offer sliders. A choice's range becomes whole numbers,
-    an on/off parameter's a boolean; JUCE's client takes either kind of value. */
-juce::String withChoiceRange (const juce::String& block)
-{
-    if (! block.contains ("lv2:enumeration"))
-        return block;
-
-    const auto isSwitch = block.contains ("lv2:toggled");
-    return block.replace ("rdfs:range atom:Float ;", isSwitch ? "rdfs:range atom:Bool ;" : "rdfs:range atom:Int ;")
-        .replace ("lv2:portProperty lv2:enumeration ", isSwitch ? "lv2:portProperty lv2:enumeration " : "lv2:portProperty lv2:enumeration , lv2:integer ");
-}
-
-juce::String withClass (const juce::String& statement)
-{
-    return statement.replace ("\ta lv2:Plugin ;", juce::String ("\ta lv2:Plugin , ") + pluginClass + " ;");
-}
-} // namespace
-
-juce::String correctPluginDescription (const juce::String& dspTurtle)
-{
-    if (isCorrected (dspTurtle))
-        return dspTurtle;
-
-    auto corrected = eachStatement (dspTurtle, [] (const juce::String& statement) {
-        return statement.contains ("a lv2:Parameter") ? withChoiceRange (withPlainScalePoints (statement)) : withClass (statement);
-    });
-
-    juce::StringArray lines, kept;
-    lines.addLines (corrected);
-    for (const auto& line : lines)
-        if (line.trim() != "foaf:homepage <> ;" && line.trim() != "foaf:mbox <> ;")
-            kept.add (line);
-
-    return juce::String (correctedMarker) + "\n" + kept.joinIntoString ("\n") + "\n";
-}
-
-juce::String correctManifest (const juce::String& manifest, const juce::String& pluginUri, const juce::String& presetsFile)
-{
-    if (isCorrected (manifest))
+    const auto seeAlso = "\trdfs:seeAlso <" + presetsFile + "> .\n";
+    if (manifest.contains (seeAlso))
         return manifest;
 
-    auto corrected = eachStatement (manifest, [] (const juce::String& statement) {
-        if (statement.contains ("a pset:Preset") && statement.contains ("rdfs:label \"\""))
-            return juce::String();
-        return withClass (statement);
-    });
-
+    auto completed = manifest;
     for (const auto& preset : tessaryFactoryPresets())
-        corrected << "\n<" << presetUri (pluginUri, preset) << ">\n"
+        completed << "\n<" << presetUri (pluginUri, preset) << ">\n"
                   << "\ta pset:Preset ;\n"
                   << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
                   << "\trdfs:label \"" << preset.name << "\" ;\n"
-                  << "\trdfs:seeAlso <" << presetsFile << "> .\n";
+                  << seeAlso;
 
-    return juce::String (correctedMarker) + "\n" + corrected;
+    return completed;
 }
 
 juce::String presetUri (const juce::String& pluginUri, const TessaryPreset& preset)
@@ -156,4 +56,4 @@ juce::String presetDescriptions (const juce::String& pluginUri)
 
     return text;
 }
-} // namespace lv2Turtle
+} // namespace lv2Presets

@@ -1,7 +1,7 @@
 // ferrolume-presets: writes the factory presets in the formats hosts read. See usage() below.
 
 #include "FactoryPresetFiles.h"
-#include "Lv2Turtle.h"
+#include "Lv2Presets.h"
 
 #include <juce_events/juce_events.h>
 
@@ -14,8 +14,8 @@ const char* usage()
     return "Usage:\n"
            "  ferrolume-presets --vst3 FOLDER   write every factory preset as FOLDER/NAME.vstpreset\n"
            "  ferrolume-presets --lv2 BUNDLE URI\n"
-           "                                    correct the Turtle files JUCE wrote into the LV2 bundle\n"
-           "                                    of the plug-in URI and add the presets to it\n"
+           "                                    file the plug-in of that URI in the LV2 bundle under its\n"
+           "                                    class and add the factory presets to the bundle\n"
            "  ferrolume-presets --markdown      print the presets as a Markdown table\n";
 }
 
@@ -52,9 +52,11 @@ int completeLv2Bundle (const juce::File& bundle, const juce::String& pluginUri)
         return 1;
     }
 
-    const auto ok = dsp.replaceWithText (lv2Turtle::correctPluginDescription (dsp.loadFileAsString()))
-                    && manifest.replaceWithText (lv2Turtle::correctManifest (manifest.loadFileAsString(), pluginUri, presetsFile))
-                    && bundle.getChildFile (presetsFile).replaceWithText (lv2Turtle::presetDescriptions (pluginUri));
+    // Turtle with the line endings JUCE's helper writes (JUCE's file writer would make them CRLF).
+    const auto write = [] (const juce::File& file, const juce::String& text) { return file.replaceWithText (text, false, false, "\n"); };
+    const auto ok = write (dsp, lv2Presets::withPluginClass (dsp.loadFileAsString()))
+                    && write (manifest, lv2Presets::withFactoryPresets (lv2Presets::withPluginClass (manifest.loadFileAsString()), pluginUri, presetsFile))
+                    && write (bundle.getChildFile (presetsFile), lv2Presets::presetDescriptions (pluginUri));
     if (! ok)
     {
         std::fprintf (stderr, "ferrolume-presets: cannot write into %s\n", bundle.getFullPathName().toRawUTF8());

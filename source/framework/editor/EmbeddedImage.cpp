@@ -1,6 +1,8 @@
 #include "framework/editor/EmbeddedImage.h"
 
-#include "framework/juce7/PngCheck.h"
+#if FERROLUME_JUCE7_ADAPTATIONS
+ #include "framework/juce7/PngCheck.h"
+#endif
 
 juce::Image loadEmbeddedPng (const void* data, int size)
 {
@@ -12,8 +14,10 @@ juce::Image loadEmbeddedPng (const void* data, int size)
     if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
         return cached;
 
+#if FERROLUME_JUCE7_ADAPTATIONS
     if (! pngDecodesCleanly (data, size))
         return {};
+#endif
 
     return juce::ImageCache::getFromMemory (data, size);
 }

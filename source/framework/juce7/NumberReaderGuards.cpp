@@ -1,3 +1,6 @@
+// JUCE 7.0.5's number reader overflows on long exponents and reads "nan": the saved values are made
+// safe for it (see NumberReaderGuards.h for the tests that say when this can go).
+
 #include "framework/juce7/NumberReaderGuards.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 // JUCE 7.0.5's number reader (CharacterFunctions::readDoubleValue) gathers an exponent's digits in an
 // int, which overflows past nine digits (a wrong number, or a trap in a checked build), and it reads
-// "nan" as a number. Goes when JUCE's reader saturates long exponents and saved values need no
-// cleaning of "nan".
+// "nan" as a number. Goes when the state tests StateRobustness.LongExponentsReadAsTheNumberTheyMean
+// and StateRobustness.ValuesThatAreNotNumbersFromTheHostSaveAsZero pass without it.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,6 +1,7 @@
 // JUCE 7.0.5's VST3 component trusts the length of its private block in a saved state (and reads
 // past a damaged one), treats any bus direction but input as output, and reads unit and program
-// list indices unchecked. Goes when JUCE's component checks what hosts hand it.
+// list indices unchecked. Goes when JUCE's component checks what hosts hand it: when the VST3 tests
+// Vst3UnknownInput.*, Vst3ObjectIdentity.* and Vst3ModuleTest.* pass without the wrappers.
 //
 // The module's audio component: JUCE's, behind a wrapper that offers each of its interfaces
 // (forwarding every call), so that hosts see one object whichever interface they reach it

@@ -1,6 +1,8 @@
 // JUCE 7.0.5's VST3 controller looks parameters up by index with a checked at(), so a host asking
 // for an index outside the parameters gets a C++ exception thrown through the C interface; units,
-// program lists and buses go unchecked too. Goes when JUCE's controller checks what hosts hand it.
+// program lists and buses go unchecked too. Goes when JUCE's controller checks what hosts hand it:
+// when the VST3 tests Vst3UnknownInput.*, Vst3ObjectIdentity.* and Vst3ModuleTest.* pass without
+// the wrappers.
 //
 // The module's edit controller: JUCE's, behind a wrapper that offers each of its interfaces
 // (forwarding every call), so that hosts see one object whichever interface they reach it

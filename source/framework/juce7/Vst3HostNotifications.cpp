@@ -1,5 +1,7 @@
-// Holds back what JUCE's controller tells the host during a host's state call (see
-// Vst3HostNotifications.h).
+// JUCE 7.0.5's VST3 controller tells the host of a restart from inside a state load (see
+// Vst3HostNotifications.h for the test that says when this can go).
+//
+// Holds back what JUCE's controller tells the host during a host's state call.
 
 #include "Vst3HostNotifications.h"
 

@@ -3,8 +3,9 @@
 // JUCE 7.0.5's VST3 controller calls the host's restartComponent from inside setComponentState,
 // that is, while the host is still in the middle of loading a state. Ardour 7.3 answers that call
 // by waiting for what its own state loading holds, and freezes whenever a user picks a VST3
-// preset. Goes when JUCE's controller no longer calls its component handler from setComponentState
-// (see the notifications test of the VST3 tests: it fails with these wrappers removed).
+// preset. Goes when JUCE's controller no longer calls its component handler from setComponentState:
+// when Vst3StateNotifications.LoadingEveryFactoryPresetTellsTheHostOnlyAfterTheLoadReturned passes
+// without it (it fails with this handler passing every call straight through).
 //
 // What the controller tells the host while a host's state call is under way is held back and told
 // on JUCE's message thread once no state call is running any more.

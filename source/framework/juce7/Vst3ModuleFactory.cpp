@@ -1,6 +1,7 @@
 // JUCE 7.0.5's VST3 client offers no compatibility class, hands every GetPluginFactory call the
 // same factory, and hosts reach its component and controller unguarded (see the wrappers). Goes
-// when JUCE's own factory does all three, leaving GetPluginFactory to it.
+// when JUCE's own factory does all three, leaving GetPluginFactory to it: when Vst3ModuleTest.* and
+// the wrappers' tests (see them) pass with JUCE's factory.
 //
 // The module's VST3 entry point. The plug-in client's own factory (compiled under the name
 // JuceGetPluginFactory) supplies the audio component and the edit controller; this factory wraps

@@ -1,3 +1,7 @@
+// JUCE 7.0.5's client factory is wrapped by the module's own (Vst3ModuleFactory.cpp), and the SDK
+// would export the wrapped one too; goes with the module's factory. The Windows module's test host
+// (tests/windows) checks the exports.
+//
 // Forced into every file of the Windows VST3 module, ahead of everything else.
 //
 // The SDK's platform header marks exported functions with SMTG_EXPORT_SYMBOL, which on Windows

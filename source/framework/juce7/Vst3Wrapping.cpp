@@ -1,4 +1,5 @@
-// What the wrappers around JUCE 7.0.5's VST3 objects share (see Vst3Wrapping.h).
+// What the wrappers around JUCE 7.0.5's VST3 objects share; goes with them (see Vst3Wrapping.h
+// for the test).
 
 #include "Vst3Wrapping.h"
 

@@ -2,7 +2,8 @@
 
 // JUCE 7.0.5's VST3 objects cannot be guarded from outside without wrapping every interface they
 // offer: a wrapper answering some interfaces and leaving the rest to JUCE splits the object's COM
-// identity. Goes with the wrappers that need it.
+// identity. Goes with the wrappers that need it (Vst3ObjectIdentity.* is the test that shows an
+// identity split).
 //
 // What the module's wrappers around JUCE's VST3 objects share. A wrapper answers every query
 // itself, forwarding each interface that JUCE's object offers, so that hosts see one object with

@@ -1,3 +1,6 @@
+// JUCE 7.0.5's XML reader cannot take every text a damaged state holds: such text is refused before
+// it is parsed (see XmlReaderGuards.h for the tests that say when this can go).
+
 #include "framework/juce7/XmlReaderGuards.h"
 
 #include <algorithm>

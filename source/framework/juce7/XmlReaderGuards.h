@@ -2,8 +2,8 @@
 
 // JUCE 7.0.5's XML reader runs past the end of text that is not valid UTF-8, loops for ever on a
 // processing instruction followed by text inside an element, and keeps an attribute that appears
-// twice in one element twice in a value tree. Goes when JUCE's XmlDocument validates its input and
-// stops on such text.
+// twice in one element twice in a value tree. Goes when the state tests
+// StateRobustness.TextTheXmlReaderCannotTakeIsIgnored and HostileStates.* pass without it.
 
 #include <juce_core/juce_core.h>
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,8 +1,11 @@
 #include "framework/processor/PedalPluginProcessor.h"
 
-#include "framework/juce7/NumberReaderGuards.h"
-#include "framework/juce7/XmlReaderGuards.h"
 #include "framework/processor/PartialStates.h"
+
+#if FERROLUME_JUCE7_ADAPTATIONS
+ #include "framework/juce7/NumberReaderGuards.h"
+ #include "framework/juce7/XmlReaderGuards.h"
+#endif
 
 // The saved state is the parameter tree as single-line XML inside JUCE's binary envelope:
 // magic 0x21324356, the XML length, the UTF-8 text and a terminating zero. Nothing else is saved,
@@ -11,7 +14,9 @@
 void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = valueTreeState.copyState();
+#if FERROLUME_JUCE7_ADAPTATIONS
     sanitiseParameterValues (state, valueTreeState);
+#endif
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
@@ -19,8 +24,10 @@ void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PedalPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+#if FERROLUME_JUCE7_ADAPTATIONS
     if (! isStateTextReadable (data, sizeInBytes))
         return;
+#endif
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
 
@@ -28,8 +35,12 @@ void PedalPluginProcessor::setStateInformation (const void* data, int sizeInByte
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
         return;
 
+#if FERROLUME_JUCE7_ADAPTATIONS
     auto restored = readStateTree (*xml);
     sanitiseParameterValues (restored, valueTreeState);
+#else
+    auto restored = juce::ValueTree::fromXml (*xml);
+#endif
 
     // A state that leaves a parameter out must not touch it.
     keepParametersTheStateLeavesOut (restored, descriptor, valueTreeState);
