@@ -62,11 +62,14 @@ TEST (SyncParameter, RateShowsTheNoteValueWhileSyncedAndItsNumberOtherwise)
         { 1.0f, "1.000", "1/32T" },
     };
 
-    for (const auto synced : { false, true })
+    // A host's automation may leave Sync at exactly half-way, where the engine runs synced: the
+    // texts follow the engine.
+    for (const auto sync : { 0.0f, 0.5f, 1.0f })
     {
-        setRaw (*processor, "sync", synced ? 1.0f : 0.0f);
+        const auto synced = sync >= 0.5f;
+        setRaw (*processor, "sync", sync);
         for (const auto& c : cases)
-            EXPECT_EQ (rate->getText (rate->convertTo0to1 (c.raw), 0), synced ? c.synced : c.free) << c.raw;
+            EXPECT_EQ (rate->getText (rate->convertTo0to1 (c.raw), 0), synced ? c.synced : c.free) << c.raw << " with Sync at " << sync;
     }
 
     // Every label of the table, in order, over 16 equal stretches; typing one picks its stretch.

@@ -1,6 +1,7 @@
 #include "framework/controls/FootSwitchArea.h"
 
 #include "framework/controls/CheckableAccessibility.h"
+#include "framework/descriptor/SwitchThreshold.h"
 
 FootSwitchArea::FootSwitchArea()
 {
@@ -47,5 +48,5 @@ std::unique_ptr<juce::AccessibilityHandler> FootSwitchArea::createAccessibilityH
 
 void toggleFootSwitchParameter (juce::AudioProcessorParameter& parameter)
 {
-    parameter.setValueNotifyingHost (parameter.getValue() > 0.5f ? 0.0f : 1.0f);
+    parameter.setValueNotifyingHost (switchValueAfterClick (parameter.getValue()));
 }

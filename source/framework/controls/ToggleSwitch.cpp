@@ -1,6 +1,7 @@
 #include "framework/controls/ToggleSwitch.h"
 
 #include "framework/controls/CheckableAccessibility.h"
+#include "framework/descriptor/SwitchThreshold.h"
 
 ToggleSwitch::ToggleSwitch (juce::Image spriteToUse, int width, int height)
     : sprite (std::move (spriteToUse)), frameWidth (width), frameHeight (height)
@@ -76,6 +77,6 @@ std::unique_ptr<juce::AccessibilityHandler> ToggleSwitch::createAccessibilityHan
 void flipToggleParameter (juce::AudioProcessorParameter& parameter)
 {
     parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.getValue() > 0.5f ? 0.0f : 1.0f);
+    parameter.setValueNotifyingHost (switchValueAfterClick (parameter.getValue()));
     parameter.endChangeGesture();
 }

@@ -1,5 +1,7 @@
 #include "framework/descriptor/ParameterLayout.h"
 
+#include "framework/descriptor/SwitchThreshold.h"
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -51,7 +53,7 @@ private:
     bool switchedOn() const noexcept
     {
         const auto* parameter = *labelSwitch;
-        return parameter != nullptr && parameter->getValue() > 0.5f;
+        return parameter != nullptr && isSwitchOn (parameter->getValue());
     }
 
     /** The stretch of the range 0..1 that a value lies in: 0 to the number of labels - 1. */

@@ -1,14 +1,12 @@
 #include "framework/editor/PedalSkinComponent.h"
 
+#include "framework/descriptor/SwitchThreshold.h"
 #include "framework/editor/EmbeddedImage.h"
 
 #include <limits>
 
 namespace
 {
-// The footswitch counts as on from exactly half-way up.
-constexpr float footSwitchThreshold = 0.5f;
-
 // What an LED shows: the photograph's lit LED, or the unlit overlay painted over it. A lever shows
 // its frame index, or nothing of its own (noFrame) without a sprite or a parameter.
 constexpr int ledLit = 1, ledUnlit = 0;
@@ -86,7 +84,7 @@ struct SkinMapping
 /** The photograph shows the LED lit; a footswitch without a parameter stays so. */
 bool footSwitchIsOn (const std::atomic<float>* value)
 {
-    return value == nullptr || value->load() >= footSwitchThreshold;
+    return value == nullptr || isSwitchOn (value->load());
 }
 
 /** The lever position a raw value shows: the choice index, rounded and kept to the positions. */
@@ -202,7 +200,7 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         if (auto* parameter = valueTreeState.getParameter (fullId))
         {
             control->setTitle (getParameterTitle (*parameter));
-            control->isOn = [value = valueTreeState.getRawParameterValue (fullId)] { return value->load() >= 0.5f; };
+            control->isOn = [value = valueTreeState.getRawParameterValue (fullId)] { return isSwitchOn (value->load()); };
         }
 
         keyboardFocus.addControl (*control, { toggle.x, toggle.y, toggle.width, toggle.height }, FocusRingShape::roundedRectangle);

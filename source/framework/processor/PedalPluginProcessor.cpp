@@ -1,15 +1,10 @@
 #include "framework/processor/PedalPluginProcessor.h"
 
 #include "framework/descriptor/ParameterLayout.h"
+#include "framework/descriptor/SwitchThreshold.h"
 #include "framework/editor/PedalPluginEditor.h"
 
 #include <cmath>
-
-namespace
-{
-// The footswitch counts as on from exactly half-way up.
-constexpr float footSwitchThreshold = 0.5f;
-} // namespace
 
 PedalPluginProcessor::PedalPluginProcessor (PedalDescriptor descriptorToUse)
     : juce::AudioProcessor (BusesProperties()
@@ -58,8 +53,7 @@ void PedalPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, buffer.getNumSamples());
 
-    const bool effectOn = bypassValue == nullptr
-                          || bypassValue->load (std::memory_order_relaxed) >= footSwitchThreshold;
+    const bool effectOn = bypassValue == nullptr || isSwitchOn (bypassValue->load (std::memory_order_relaxed));
 
     if (! effectOn || ! prepared)
         return;

@@ -1,5 +1,7 @@
 #include "pedals/tessary/TessaryVoicing.h"
 
+#include "framework/descriptor/SwitchThreshold.h"
+
 #include "pedals/tessary/SmootherTarget.h"
 #include "pedals/tessary/StepPatternGenerator.h"
 #include "pedals/tessary/TessaryMath.h"
@@ -35,7 +37,7 @@ BlockSettings computeBlockSettings (const std::array<float, numTessaryParameters
 
     // Steps per second: 0.4 Hz at 0, 3.0984 Hz at 0.5, 24 Hz at 1; synced, the note value's
     // steps at the tempo.
-    s.synced = value (TessaryParameter::sync) >= 0.5f;
+    s.synced = isSwitchOn (value (TessaryParameter::sync));
 
     if (s.synced)
     {
