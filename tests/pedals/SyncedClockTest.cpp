@@ -4,9 +4,9 @@
 #include "pedals/tessary/PatternCatalogue.h"
 #include "pedals/tessary/TessaryDSP.h"
 #include "pedals/tessary/TessaryNoteValues.h"
-#include "support/AllocationCounter.h"
 #include "support/EngineHarness.h"
 #include "support/PlainTessaryDSP.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -270,13 +270,13 @@ TEST (SyncedClockTransport, AllocatesNothingEvenAtALocateDeepIntoADifferenceSong
     juce::AudioBuffer<float> block (2, 512);
     dsp.process (block);
 
-    const AllocationCounter counter;
+    const RealtimeProbe probe;
     for (const double position : { 1.0e6, -3.0, 77.25, 1.0e6 })
     {
         dsp.setTransport ({ true, 174.0, true, position, true });
         dsp.process (block);
     }
-    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_TRUE (probe.counted().isClean()) << probe.counted();
 }
 
 namespace

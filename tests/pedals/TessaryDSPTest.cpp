@@ -1,6 +1,6 @@
 #include "pedals/tessary/TessaryDSP.h"
-#include "support/AllocationCounter.h"
 #include "support/EngineHarness.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -412,7 +412,7 @@ TEST (TessaryDSPRealtime, ProcessAllocatesNothingInAnyMode)
     auto dsp = preparedEngine (44100.0);
     auto buffer = noiseBuffer (2, 512);
 
-    AllocationCounter counter;
+    const RealtimeProbe probe;
     for (int block = 0; block < 44100 * 12 / 512; ++block)
     {
         const int phase = block / 40; // a new setting about every half second
@@ -422,7 +422,7 @@ TEST (TessaryDSPRealtime, ProcessAllocatesNothingInAnyMode)
         dsp->setParameter (indexOf (P::rate), 1.0f); // 24 steps per second: many "Difference" wraps
         dsp->process (buffer);
     }
-    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_TRUE (probe.counted().isClean()) << probe.counted();
 }
 
 TEST (TessaryDSPRealtime, OutputStaysFiniteAndBoundedAtEveryExtreme)

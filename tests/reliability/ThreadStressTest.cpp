@@ -4,12 +4,12 @@
 // locks or waits, never waits for the message thread, and its output stays sane. Built with
 // ThreadSanitizer (make check-sanitize), this is also the race test of the shared parameters.
 
-#include "AudioThreadProbe.h"
 #include "HostScenario.h"
 #include "XDisplay.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +53,7 @@ public:
     bool sane() const { return outputSane.load(); }
 
     /** Valid once stopped. */
-    const AudioThreadTotals& totals() const { return counted; }
+    const RealtimeTotals& totals() const { return counted; }
 
 private:
     void run()
@@ -70,9 +70,9 @@ private:
             fillNoise (buffer, 2, numSamples, dice);
 
             {
-                const AudioThreadProbe probe;
+                const RealtimeProbe probe;
                 processor.processBlock (buffer, midi);
-                counted.add (probe);
+                counted.add (probe.counted());
             }
 
             if (! checkBlock (buffer, 2, numSamples).sane())
@@ -84,7 +84,7 @@ private:
     PedalPluginProcessor& processor;
     std::atomic<bool> stopping { false }, outputSane { true };
     std::atomic<int> processedBlocks { 0 };
-    AudioThreadTotals counted;
+    RealtimeTotals counted;
     std::thread thread;
 };
 } // namespace

@@ -3,7 +3,6 @@
 // parameter changes at every sample offset, state saved and restored between blocks, the host's
 // bypass, damaged audio, and the editor opened and closed while audio runs on another thread.
 
-#include "AudioThreadProbe.h"
 #include "BadAudio.h"
 #include "HostScenario.h"
 #include "XDisplay.h"
