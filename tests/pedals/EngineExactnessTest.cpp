@@ -8,6 +8,7 @@
 #include "support/EngineHarness.h"
 #include "support/LibraryFunctions.h"
 #include "support/PlainTessaryDSP.h"
+#include "support/SettingsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,7 @@ TEST (EngineExactness, MonoAndSilenceMatchToo)
             silent.clear();
         for (float mode : { 0.0f, 1.0f, 2.0f })
         {
-            const TessarySettings settings = TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 0.8f }, { P::depth, 0.7f }, { P::pattern, 0.3f }, { P::mix, 0.6f }, { P::mode, mode } });
+            const auto settings = settingsCases::busyEightSteps.with (P::mode, mode);
             const auto plain = renderWith (PlainTessaryDSP(), 44100.0, 300, settings, silent, true);
             for (auto set : instructionSetsHere())
             {
