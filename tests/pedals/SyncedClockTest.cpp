@@ -243,23 +243,13 @@ TEST (SyncedClockTransport, ShippedEngineMatchesThePlainFormWhileSynced)
         settings.applyTo (shipped);
         settings.applyTo (plain);
 
-        double positionA = -1.0, positionB = -1.0;
-        const auto a = render (shipped, input, 300, [&] (int) {
-            shipped.setTransport ({ true, 128.0, true, positionA, true });
-            positionA += 300 * 128.0 / (60.0 * sampleRate);
-        });
-
-        auto b = input;
-        for (int start = 0; start < b.getNumSamples(); start += 300)
-        {
-            const auto n = std::min (300, b.getNumSamples() - start);
-            plain.setTransport ({ true, 128.0, true, positionB, true });
-            positionB += 300 * 128.0 / (60.0 * sampleRate);
-            juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), 2, start, n);
-            plain.process (view);
-        }
-
-        EXPECT_TRUE (bitIdentical (a, b));
+        const auto playing = [] (TessaryVoiceBase& engine) {
+            return [&engine, position = -1.0] (int) mutable {
+                engine.setTransport ({ true, 128.0, true, position, true });
+                position += 300 * 128.0 / (60.0 * sampleRate);
+            };
+        };
+        EXPECT_TRUE (bitIdentical (render (shipped, input, 300, playing (shipped)), render (plain, input, 300, playing (plain))));
     }
 }
 

@@ -21,8 +21,10 @@ inline juce::AudioBuffer<float> noiseBuffer (int channels, int samples, float am
     return buffer;
 }
 
-/** Processes @p input in blocks of @p blockSize, calling @p beforeBlock (block start) first. */
-inline juce::AudioBuffer<float> render (TessaryDSP& dsp, const juce::AudioBuffer<float>& input, int blockSize,
+/** Processes @p input through @p dsp (the shipped engine or its plain form) in blocks of
+    @p blockSize, calling @p beforeBlock (block start) before each: a host's changes between
+    blocks. */
+inline juce::AudioBuffer<float> render (TessaryVoiceBase& dsp, const juce::AudioBuffer<float>& input, int blockSize,
                                         const std::function<void (int)>& beforeBlock = {})
 {
     auto output = input;
