@@ -9,6 +9,7 @@
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
+#include "support/MessageLoop.h"
 #include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +18,10 @@
 #include <mutex>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 using namespace reliability;
 
 namespace
 {
-void runMessageLoop (int rounds)
-{
-    for (int i = 0; i < rounds; ++i)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            break;
-}
-
 /** The audio side: its own thread, processing until told to stop. */
 class AudioThread
 {
@@ -156,7 +145,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
         }
 
         // Timers (the value-tree state's, the skin's) and asynchronous updates run here.
-        runMessageLoop (10);
+        dispatchWaitingMessages (10);
 
         // The audio thread gets on without the message thread: this one dispatches nothing until
         // the audio thread has finished more blocks.
