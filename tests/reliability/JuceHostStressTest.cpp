@@ -93,14 +93,14 @@ TEST_F (JuceHostStress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetwee
                 // (snapped) value comes back; reading the state back once gives the values the
                 // state stands for, which every later restore must reproduce.
                 auto state = saveState (*plugin);
-                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                restoreState (*plugin, state);
                 states.emplace_back (std::move (state), parameterValues (*plugin));
             }
 
             if (! states.empty() && dice.oneIn (8))
             {
                 const auto& [state, values] = states[static_cast<size_t> (dice.below (static_cast<int> (states.size())))];
-                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                restoreState (*plugin, state);
                 ++restores;
                 EXPECT_EQ (parameterValues (*plugin), values);
                 EXPECT_EQ (saveState (*plugin), state);
@@ -175,7 +175,7 @@ TEST_F (JuceHostStress, EditorOpensAndClosesWhileAudioRuns)
                 EXPECT_TRUE (runMessageLoopUntil ([&] { return audioBlocks.load() >= quiet; }, 10000));
 
                 const auto state = saveState (*plugin);
-                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                restoreState (*plugin, state);
                 EXPECT_EQ (saveState (*plugin), state);
                 audioChangesParameters = true;
             }

@@ -43,7 +43,7 @@ TEST (ProcessorRealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhateverTheHo
 
         juce::AudioBuffer<float> buffer (2, maxBlockSize);
         juce::MidiBuffer midi;
-        std::vector<juce::MemoryBlock> savedStates;
+        SavedStates savedStates;
         RealtimeTotals totals;
         BlockCheck output;
         int processedBlocks = 0;
@@ -58,16 +58,10 @@ TEST (ProcessorRealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhateverTheHo
                 setNormalised (processor, "active", dice.oneIn (2) ? 1.0f : 0.0f);
 
             if (dice.oneIn (12))
-            {
-                savedStates.emplace_back();
-                processor.getStateInformation (savedStates.back());
-            }
+                savedStates.save (processor);
 
             if (! savedStates.empty() && dice.oneIn (12))
-            {
-                const auto& state = savedStates[static_cast<size_t> (dice.below (static_cast<int> (savedStates.size())))];
-                processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-            }
+                savedStates.restoreOne (processor, dice);
 
             if (dice.oneIn (16))
             {
@@ -87,9 +81,7 @@ TEST (ProcessorRealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhateverTheHo
                 totals.add (probe.counted());
             }
 
-            output.add (buffer.getReadPointer (0), numSamples);
-            if (channels == 2)
-                output.add (buffer.getReadPointer (1), numSamples);
+            output.add (buffer, channels, numSamples);
             processedBlocks += numSamples > 0 ? 1 : 0;
         }
 

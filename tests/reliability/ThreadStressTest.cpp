@@ -86,7 +86,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     PedalPluginProcessor processor (createTessaryDescriptor());
     processor.prepareToPlay (48000.0, maxBlockSize);
     auto& parameters = processor.getParameters();
-    std::vector<juce::MemoryBlock> states;
+    SavedStates states;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     Dice dice (59);
     int editorOpenings = 0, snapshots = 0, waitsForAudio = 0;
@@ -104,16 +104,10 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
         }
 
         if (dice.oneIn (5))
-        {
-            states.emplace_back();
-            processor.getStateInformation (states.back());
-        }
+            states.save (processor);
 
         if (! states.empty() && dice.oneIn (5))
-        {
-            const auto& state = states[static_cast<size_t> (dice.below (static_cast<int> (states.size())))];
-            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-        }
+            states.restoreOne (processor, dice);
 
         if (dice.oneIn (12))
         {

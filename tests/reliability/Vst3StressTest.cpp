@@ -265,8 +265,7 @@ TEST_P (Vst3DamagedInput, LeavesOutputFiniteAndRecovers)
 
         ASSERT_EQ (plugin.process (input, output, blockSize, block == 0 ? &changes : nullptr), kResultTrue);
         auto& check = block >= 70 ? after : during;
-        for (int c = 0; c < 2; ++c)
-            check.add (output.getReadPointer (c), blockSize);
+        check.add (output, 2, blockSize);
     }
 
     EXPECT_TRUE (during.finite);
