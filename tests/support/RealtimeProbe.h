@@ -52,7 +52,8 @@ inline std::ostream& operator<< (std::ostream& out, const RealtimeTotals& t)
              (the back-off of a spinning lock).
     Not seen: futex system calls made directly (std::atomic::wait), the C library's own internal
     locks, and a spin lock that is only an atomic flag. Under the thread sanitizer its runtime owns
-    operator new, so newCalls stays 0 there (the allocations below it are still counted). */
+    operator new and delete and allocates for them itself: there the probe sees only the C
+    allocation functions, and newCalls stays 0. */
 class RealtimeProbe
 {
 public:
