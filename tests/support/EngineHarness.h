@@ -7,7 +7,8 @@
 #include <functional>
 #include <vector>
 
-// Parameters by name in tests: TessarySettings().with ({ { P::mix, 1.0f } }), indexOf (P::mode).
+// Parameters by name in tests: TessarySettings().with ({ { P::mix, 1.0f } }), indexOf (P::mode); the
+// settings several tests share are named in support/SettingsCases.h.
 using P = TessaryParameter;
 
 /** A reproducible test signal: white noise in -amplitude..amplitude, one stream per channel. */
