@@ -6,27 +6,6 @@
 
 namespace
 {
-juce::MemoryBlock envelope (const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    {
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (xmlText.getNumBytesAsUTF8()));
-        out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
-        out.writeByte (0);
-    }
-    return block;
-}
-
-std::map<juce::String, float> rawValues (PedalPluginProcessor& p)
-{
-    std::map<juce::String, float> values;
-    for (const auto& spec : p.getDescriptor().parameters)
-        values[spec.id] = p.getValueTreeState().getRawParameterValue (spec.id)->load();
-    return values;
-}
-
 juce::String xmlOf (const juce::MemoryBlock& block)
 {
     return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8,
@@ -82,8 +61,8 @@ TEST_F (StateFixture, RoundTripRestoresEveryValueAndSavesTheSameBytes)
 
 TEST_F (StateFixture, RootTagInOtherLetterCaseIsAcceptedAndWrittenBackThatWay)
 {
-    const auto block = envelope ("<state><PARAM id=\"mix\" value=\"0.25\"/></state>");
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    const auto block = stateEnvelope ("<state><PARAM id=\"mix\" value=\"0.25\"/></state>");
+    restoreState (processor, block);
 
     EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue ("mix")->load(), 0.25f);
     EXPECT_TRUE (xmlOf (saveState (processor)).contains ("<state>"));
@@ -94,8 +73,8 @@ TEST_F (StateFixture, PartialStateChangesOnlyWhatItNames)
     setRaw (processor, "depth", 0.8f);
     const auto before = rawValues (processor);
 
-    const auto block = envelope ("<STATE><PARAM id=\"rate\" value=\"0.1\"/><PARAM id=\"nonsense\" value=\"3\"/></STATE>");
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    const auto block = stateEnvelope ("<STATE><PARAM id=\"rate\" value=\"0.1\"/><PARAM id=\"nonsense\" value=\"3\"/></STATE>");
+    restoreState (processor, block);
 
     auto expected = before;
     expected["rate"] = 0.1f;
@@ -131,8 +110,8 @@ TEST_F (StateFixture, OutOfRangeValuesAreClampedAndSnapped)
 
     for (const auto& c : cases)
     {
-        const auto block = envelope (juce::String ("<STATE><PARAM id=\"") + c.id + "\" value=\"" + c.text + "\"/></STATE>");
-        processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+        const auto block = stateEnvelope (juce::String ("<STATE><PARAM id=\"") + c.id + "\" value=\"" + c.text + "\"/></STATE>");
+        restoreState (processor, block);
         EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue (c.id)->load(), c.expected) << c.id << "=" << c.text;
     }
 }
@@ -143,7 +122,7 @@ TEST_F (StateFixture, DamagedOrForeignBlocksChangeNothing)
     const auto before = rawValues (processor);
     const auto beforeBytes = saveState (processor);
 
-    const auto good = envelope ("<STATE><PARAM id=\"mix\" value=\"0.1\"/></STATE>");
+    const auto good = stateEnvelope ("<STATE><PARAM id=\"mix\" value=\"0.1\"/></STATE>");
     auto withMagic = [&] (uint32_t magic) { auto b = good; static_cast<uint32_t*> (b.getData())[0] = juce::ByteOrder::swapIfBigEndian (magic); return b; };
     auto withLength = [&] (int32_t length) { auto b = good; static_cast<int32_t*> (b.getData())[1] = static_cast<int32_t> (juce::ByteOrder::swapIfBigEndian (static_cast<uint32_t> (length))); return b; };
 
@@ -158,9 +137,9 @@ TEST_F (StateFixture, DamagedOrForeignBlocksChangeNothing)
         { "wrong magic", withMagic (0x12345678) },
         { "zero length", withLength (0) },
         { "negative length", withLength (-5) },
-        { "broken xml", envelope ("<STATE><PARAM id=\"mix\" value=\"0.1\"") },
-        { "foreign root", envelope ("<OTHERPLUGIN><PARAM id=\"mix\" value=\"0.1\"/></OTHERPLUGIN>") },
-        { "not xml", envelope ("hello") },
+        { "broken xml", stateEnvelope ("<STATE><PARAM id=\"mix\" value=\"0.1\"") },
+        { "foreign root", stateEnvelope ("<OTHERPLUGIN><PARAM id=\"mix\" value=\"0.1\"/></OTHERPLUGIN>") },
+        { "not xml", stateEnvelope ("hello") },
         { "random bytes", juce::MemoryBlock ("\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b", 11) },
     };
 
@@ -174,8 +153,8 @@ TEST_F (StateFixture, DamagedOrForeignBlocksChangeNothing)
 
 TEST_F (StateFixture, LengthLongerThanTheDataIsCutToTheData)
 {
-    auto block = envelope ("<STATE><PARAM id=\"mix\" value=\"0.125\"/></STATE>");
+    auto block = stateEnvelope ("<STATE><PARAM id=\"mix\" value=\"0.125\"/></STATE>");
     static_cast<uint32_t*> (block.getData())[1] = juce::ByteOrder::swapIfBigEndian (100000u);
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
+    restoreState (processor, block);
     EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue ("mix")->load(), 0.125f);
 }

@@ -6,22 +6,14 @@
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
+#include "support/ProcessorHelpers.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <vector>
 
 namespace
 {
-std::vector<float> rawValues (PedalPluginProcessor& processor)
-{
-    std::vector<float> values;
-    for (const auto& spec : processor.getDescriptor().parameters)
-        values.push_back (processor.getValueTreeState().getRawParameterValue (spec.id)->load());
-    return values;
-}
-
 void checkLegal (PedalPluginProcessor& processor)
 {
     auto& state = processor.getValueTreeState();

@@ -68,6 +68,14 @@ DecimalWord composed (std::int64_t high, std::int64_t low)
         .multiply (DecimalWord::fromInt64 (10'000'000'000'000'000))
         .add (DecimalWord::fromInt64 (low));
 }
+
+/** A word whose 31 digits are all drawn at random. */
+DecimalWord randomWord (std::mt19937_64& random)
+{
+    const auto high = static_cast<std::int64_t> (random() % 1'000'000'000'000'000u);
+    const auto low = static_cast<std::int64_t> (random() % 10'000'000'000'000'000u);
+    return composed (high, low);
+}
 } // namespace
 
 TEST (DecimalWordTest, MinusOneIsAllNinesAndNegativeAndWrapsToZero)
@@ -146,10 +154,8 @@ TEST (DecimalWordTest, AddAndSubtractMatchModularArithmetic)
 
     for (int round = 0; round < 500; ++round)
     {
-        const auto a = composed (static_cast<std::int64_t> (random() % 1'000'000'000'000'000u),
-                                 static_cast<std::int64_t> (random() % 10'000'000'000'000'000u));
-        const auto b = composed (static_cast<std::int64_t> (random() % 1'000'000'000'000'000u),
-                                 static_cast<std::int64_t> (random() % 10'000'000'000'000'000u));
+        const auto a = randomWord (random);
+        const auto b = randomWord (random);
         const Wide va = valueOf (a);
         const Wide vb = valueOf (b);
 
@@ -189,10 +195,8 @@ TEST (DecimalWordTest, ProductOfFullWordsMatchesModularArithmetic)
 
     for (int round = 0; round < 200; ++round)
     {
-        const auto a = composed (static_cast<std::int64_t> (random() % 1'000'000'000'000'000u),
-                                 static_cast<std::int64_t> (random() % 10'000'000'000'000'000u));
-        const auto b = composed (static_cast<std::int64_t> (random() % 1'000'000'000'000'000u),
-                                 static_cast<std::int64_t> (random() % 10'000'000'000'000'000u));
+        const auto a = randomWord (random);
+        const auto b = randomWord (random);
 
         ASSERT_TRUE (valueOf (a.multiply (b)) == multiplyModulo (valueOf (a), valueOf (b)))
             << digitsOf (a) << " * " << digitsOf (b);

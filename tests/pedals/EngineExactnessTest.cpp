@@ -8,6 +8,7 @@
 #include "support/EngineHarness.h"
 #include "support/LibraryFunctions.h"
 #include "support/PlainTessaryDSP.h"
+#include "support/SettingsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -20,30 +21,21 @@ juce::AudioBuffer<float> renderWith (TessaryVoiceBase&& engine, double sampleRat
                                      const juce::AudioBuffer<float>& input, bool automate)
 {
     engine.prepare (sampleRate);
-    auto output = input;
-    int blockIndex = 0;
-
-    for (int start = 0; start < output.getNumSamples(); start += blockSize, ++blockIndex)
-    {
+    return render (engine, input, blockSize, [&] (int start) {
         auto current = settings;
         if (automate)
         {
             // Sweep every control while the engine runs, moving between blocks as a host does.
-            const auto t = static_cast<float> (start) / static_cast<float> (output.getNumSamples());
+            const auto t = static_cast<float> (start) / static_cast<float> (input.getNumSamples());
             current.rate = std::fmod (settings.rate + 0.7f * t, 1.0f);
             current.depth = std::fmod (settings.depth + 1.3f * t, 1.0f);
             current.mix = std::fmod (settings.mix + 2.1f * t, 1.0f);
             current.pattern = std::fmod (settings.pattern + 1.7f * t, 1.0f);
-            if ((blockIndex / 7) % 4 == 3)
+            if ((start / blockSize / 7) % 4 == 3)
                 current.mode = static_cast<float> ((static_cast<int> (settings.mode) + 1) % 3);
         }
         current.applyTo (engine);
-
-        const auto n = std::min (blockSize, output.getNumSamples() - start);
-        juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start, n);
-        engine.process (block);
-    }
-    return output;
+    });
 }
 
 int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
@@ -175,7 +167,7 @@ TEST (EngineExactness, MonoAndSilenceMatchToo)
             silent.clear();
         for (float mode : { 0.0f, 1.0f, 2.0f })
         {
-            const TessarySettings settings = TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 0.8f }, { P::depth, 0.7f }, { P::pattern, 0.3f }, { P::mix, 0.6f }, { P::mode, mode } });
+            const auto settings = settingsCases::busyEightSteps.with (P::mode, mode);
             const auto plain = renderWith (PlainTessaryDSP(), 44100.0, 300, settings, silent, true);
             for (auto set : instructionSetsHere())
             {

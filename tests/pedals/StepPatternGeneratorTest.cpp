@@ -3,7 +3,7 @@
 #include "pedals/tessary/DifferenceTabulator.h"
 #include "pedals/tessary/DigitMachine.h"
 #include "pedals/tessary/PatternCatalogue.h"
-#include "support/AllocationCounter.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -549,7 +549,7 @@ TEST (StepPatternGeneratorTest, DifferencePassAtOnceIsTheRestartAndThatManyPasse
 TEST (StepPatternGeneratorTest, GenerationAllocatesNothing)
 {
     StepPatternGenerator generator;
-    AllocationCounter counter;
+    const RealtimeProbe probe;
 
     for (const int mode : { binary, analytical, difference })
         for (const int steps : { 1, 2, 4, 8, 16 })
@@ -560,5 +560,5 @@ TEST (StepPatternGeneratorTest, GenerationAllocatesNothing)
                     generator.generateDifferencePass (steps, patternValueFor (index), index * 37);
                 }
 
-    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_TRUE (probe.counted().isClean()) << probe.counted();
 }

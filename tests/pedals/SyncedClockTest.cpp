@@ -4,9 +4,10 @@
 #include "pedals/tessary/PatternCatalogue.h"
 #include "pedals/tessary/TessaryDSP.h"
 #include "pedals/tessary/TessaryNoteValues.h"
-#include "support/AllocationCounter.h"
 #include "support/EngineHarness.h"
 #include "support/PlainTessaryDSP.h"
+#include "support/RealtimeProbe.h"
+#include "support/SettingsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -170,7 +171,7 @@ TEST (SyncedClockTransport, StoppedOrWithoutPositionItRunsOnAtTheTempoThenLocksA
     // A host that never gives a tempo or a position (the Standalone app): 120 bpm from 0.
     TessaryDSP standalone;
     standalone.prepare (sampleRate);
-    TessarySettings().with ({ { P::sync, 1.0f } }).applyTo (standalone);
+    TessarySettings().with (P::sync, 1.0f).applyTo (standalone);
     standalone.process (block);
     standalone.process (block);
     EXPECT_NEAR (standalone.getSyncedPosition(), 2 * 480 * 120.0 / (60.0 * sampleRate), 1.0e-9);
@@ -189,7 +190,7 @@ TEST (SyncedClockTransport, FromALaterBeatTheStepChangesAtTheSameSamplesAsFromTh
     for (auto* dsp : { &fromStart, &fromLater })
     {
         dsp->prepare (rate);
-        TessarySettings().with ({ { P::sync, 1.0f }, { P::rate, rateFor (12) }, { P::steps, 4.0f }, { P::mode, 2.0f } }).applyTo (*dsp);
+        settingsCases::syncedDifference16.with (P::rate, rateFor (12)).applyTo (*dsp);
     }
 
     juce::AudioBuffer<float> sample (2, 1);
@@ -210,7 +211,7 @@ TEST (SyncedClockTransport, FromALaterBeatTheStepChangesAtTheSameSamplesAsFromTh
 TEST (SyncedClockTransport, SyncOffIgnoresTheTransportToTheBit)
 {
     const auto input = noiseBuffer (2, 30000, 0.5f, 9);
-    const auto settings = TessarySettings().with ({ { P::steps, 4.0f }, { P::mode, 2.0f } });
+    const auto& settings = settingsCases::difference16;
 
     TessaryDSP plain, told;
     for (auto* dsp : { &plain, &told })
@@ -232,7 +233,7 @@ TEST (SyncedClockTransport, ShippedEngineMatchesThePlainFormWhileSynced)
 {
     const auto input = noiseBuffer (2, 48000, 0.5f, 4);
 
-    for (const auto& settings : { TessarySettings().with ({ { P::sync, 1.0f }, { P::steps, 4.0f }, { P::mode, 2.0f }, { P::rate, 0.8f } }),
+    for (const auto& settings : { settingsCases::syncedDifference16.with (P::rate, 0.8f),
                                   TessarySettings().with ({ { P::sync, 1.0f }, { P::steps, 0.0f }, { P::mode, 1.0f }, { P::rate, 0.7f } }) })
     {
         TessaryDSP shipped;
@@ -242,23 +243,13 @@ TEST (SyncedClockTransport, ShippedEngineMatchesThePlainFormWhileSynced)
         settings.applyTo (shipped);
         settings.applyTo (plain);
 
-        double positionA = -1.0, positionB = -1.0;
-        const auto a = render (shipped, input, 300, [&] (int) {
-            shipped.setTransport ({ true, 128.0, true, positionA, true });
-            positionA += 300 * 128.0 / (60.0 * sampleRate);
-        });
-
-        auto b = input;
-        for (int start = 0; start < b.getNumSamples(); start += 300)
-        {
-            const auto n = std::min (300, b.getNumSamples() - start);
-            plain.setTransport ({ true, 128.0, true, positionB, true });
-            positionB += 300 * 128.0 / (60.0 * sampleRate);
-            juce::AudioBuffer<float> view (b.getArrayOfWritePointers(), 2, start, n);
-            plain.process (view);
-        }
-
-        EXPECT_TRUE (bitIdentical (a, b));
+        const auto playing = [] (TessaryVoiceBase& engine) {
+            return [&engine, position = -1.0] (int) mutable {
+                engine.setTransport ({ true, 128.0, true, position, true });
+                position += 300 * 128.0 / (60.0 * sampleRate);
+            };
+        };
+        EXPECT_TRUE (bitIdentical (render (shipped, input, 300, playing (shipped)), render (plain, input, 300, playing (plain))));
     }
 }
 
@@ -266,17 +257,17 @@ TEST (SyncedClockTransport, AllocatesNothingEvenAtALocateDeepIntoADifferenceSong
 {
     TessaryDSP dsp;
     dsp.prepare (sampleRate);
-    TessarySettings().with ({ { P::sync, 1.0f }, { P::steps, 4.0f }, { P::mode, 2.0f }, { P::pattern, 0.9f } }).applyTo (dsp);
+    settingsCases::syncedDifference16.with (P::pattern, 0.9f).applyTo (dsp);
     juce::AudioBuffer<float> block (2, 512);
     dsp.process (block);
 
-    const AllocationCounter counter;
+    const RealtimeProbe probe;
     for (const double position : { 1.0e6, -3.0, 77.25, 1.0e6 })
     {
         dsp.setTransport ({ true, 174.0, true, position, true });
         dsp.process (block);
     }
-    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_TRUE (probe.counted().isClean()) << probe.counted();
 }
 
 namespace
@@ -373,7 +364,7 @@ TEST (SyncedDifference, TheEngineAfterALocatePlaysThePassAtThePosition)
     // 1/16 steps, 16 of them: a pass is four quarter notes, one bar.
     TessaryDSP dsp;
     dsp.prepare (sampleRate);
-    const auto settings = TessarySettings().with ({ { P::sync, 1.0f }, { P::rate, rateFor (12) }, { P::steps, 4.0f }, { P::mode, 2.0f }, { P::pattern, 0.45f } });
+    const auto settings = settingsCases::syncedDifference16.with ({ { P::rate, rateFor (12) }, { P::pattern, 0.45f } });
     settings.applyTo (dsp);
     juce::AudioBuffer<float> block (2, 64);
 

@@ -1,6 +1,7 @@
 #include "pedals/tessary/TessaryDSP.h"
-#include "support/AllocationCounter.h"
 #include "support/EngineHarness.h"
+#include "support/RealtimeProbe.h"
+#include "support/SettingsCases.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST (TessaryDSPPrepare, SettingsGlideOverThirtyMilliseconds)
     };
     for (const auto& c : { Case { 44100.0, 1323 }, Case { 96000.0, 2880 } })
     {
-        TessarySettings settings = TessarySettings().with ({ { P::steps, 1.0f }, { P::rate, 0.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 0.0f }, { P::mode, 0.0f } }); // 2 steps: levels 0, 1
+        const auto settings = settingsCases::twoStepGate.with ({ { P::rate, 0.0f }, { P::mix, 0.0f } });
         auto dsp = preparedEngine (c.sampleRate, settings);
         auto settle = constantBuffer (1, static_cast<int> (c.sampleRate * 0.2), 1.0f);
         dsp->process (settle);
@@ -133,7 +134,7 @@ TEST (TessaryDSPVoice, BinaryAtFullDepthGatesTheDelayedInput)
     // At 40 kHz the "Binary" delay is a whole 16 samples, so the open gate passes the input exactly.
     const double sampleRate = 40000.0;
     const int delay = 16;
-    TessarySettings settings = TessarySettings().with ({ { P::steps, 1.0f }, { P::rate, 1.0f }, { P::depth, 1.0f }, { P::pattern, 0.0f }, { P::mix, 1.0f }, { P::mode, 0.0f } }); // 2 steps (0, 1), 24 steps/s
+    const auto settings = settingsCases::twoStepGate.with ({ { P::rate, 1.0f }, { P::mix, 1.0f } }); // 24 steps/s
     auto dsp = preparedEngine (sampleRate, settings);
     const auto input = noiseBuffer (2, 20000);
 
@@ -277,7 +278,7 @@ TEST (TessaryDSPSequencer, DifferencePlaysANewTableEachPassWhileOthersRepeat)
 {
     for (float mode : { 0.0f, 1.0f, 2.0f })
     {
-        TessarySettings settings = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 1.0f }, { P::depth, 0.5f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, mode } }); // 4 steps, pattern 0
+        const auto settings = settingsCases::fastFourSteps.with (P::mode, mode);
         auto dsp = preparedEngine (44100.0, settings);
         const auto tables = tablesPerPass (*dsp, 4, 4);
 
@@ -291,7 +292,7 @@ TEST (TessaryDSPSequencer, DifferencePlaysANewTableEachPassWhileOthersRepeat)
     }
 
     // 13x + 5 over four steps: the second pass plays p(4)..p(7) = 57, 70, 83, 96.
-    TessarySettings settings = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 1.0f }, { P::depth, 0.5f }, { P::pattern, 0.0f }, { P::mix, 0.5f }, { P::mode, 2.0f } });
+    const auto settings = settingsCases::fastFourSteps.with (P::mode, 2.0f);
     auto dsp = preparedEngine (44100.0, settings);
     const auto tables = tablesPerPass (*dsp, 4, 2);
     EXPECT_EQ (tables[1], (std::vector<float> { 0.0f, 13.0f / 39.0f, 26.0f / 39.0f, 1.0f }));
@@ -299,7 +300,7 @@ TEST (TessaryDSPSequencer, DifferencePlaysANewTableEachPassWhileOthersRepeat)
 
 TEST (TessaryDSPSequencer, PatternMoveWithinOneIndexDoesNotRegenerate)
 {
-    TessarySettings settings = TessarySettings().with ({ { P::steps, 2.0f }, { P::rate, 1.0f }, { P::depth, 0.5f }, { P::pattern, 0.30f }, { P::mix, 0.5f }, { P::mode, 2.0f } });
+    const auto settings = settingsCases::fastFourSteps.with ({ { P::pattern, 0.30f }, { P::mode, 2.0f } });
     auto dsp = preparedEngine (44100.0, settings);
     auto buffer = noiseBuffer (2, 6000);
     dsp->process (buffer); // into the second pass of the "Difference" sequence
@@ -395,7 +396,7 @@ TEST (TessaryDSPContract, DefaultsNeedNoSetParameterCall)
 
 TEST (TessaryDSPContract, SecondPrepareRestartsWithoutRamps)
 {
-    TessarySettings settings = TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 0.8f }, { P::depth, 0.9f }, { P::pattern, 0.7f }, { P::mix, 0.6f }, { P::mode, 2.0f } });
+    const auto settings = settingsCases::busyEightSteps;
     const auto input = noiseBuffer (2, 10000);
 
     auto used = preparedEngine (44100.0);
@@ -412,7 +413,7 @@ TEST (TessaryDSPRealtime, ProcessAllocatesNothingInAnyMode)
     auto dsp = preparedEngine (44100.0);
     auto buffer = noiseBuffer (2, 512);
 
-    AllocationCounter counter;
+    const RealtimeProbe probe;
     for (int block = 0; block < 44100 * 12 / 512; ++block)
     {
         const int phase = block / 40; // a new setting about every half second
@@ -422,7 +423,7 @@ TEST (TessaryDSPRealtime, ProcessAllocatesNothingInAnyMode)
         dsp->setParameter (indexOf (P::rate), 1.0f); // 24 steps per second: many "Difference" wraps
         dsp->process (buffer);
     }
-    EXPECT_EQ (counter.allocations(), 0u);
+    EXPECT_TRUE (probe.counted().isClean()) << probe.counted();
 }
 
 TEST (TessaryDSPRealtime, OutputStaysFiniteAndBoundedAtEveryExtreme)
@@ -457,7 +458,7 @@ TEST (TessaryDSPRealtime, DamagedInputNeverPoisonsTheOutput)
     // engine that heard silence (and the bounded values) instead would produce.
     for (float mode : { 0.0f, 1.0f, 2.0f })
     {
-        TessarySettings settings = TessarySettings().with ({ { P::steps, 3.0f }, { P::rate, 0.7f }, { P::depth, 1.0f }, { P::pattern, 0.4f }, { P::mix, 0.7f }, { P::mode, mode } });
+        const auto settings = settingsCases::busyEightSteps.with ({ { P::depth, 1.0f }, { P::mode, mode } });
         auto damaged = noiseBuffer (2, 44100, 0.5f, 21);
         auto cleaned = damaged;
         const float bad[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),

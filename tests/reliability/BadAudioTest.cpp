@@ -57,8 +57,7 @@ TEST_P (DamagedInput, LeavesOutputFiniteAndRecoversOnceTheInputIsSane)
         {
             fillNoise (buffer, 2, blockSize, dice);
             processor.processBlock (buffer, midi);
-            check.add (buffer.getReadPointer (0), blockSize);
-            check.add (buffer.getReadPointer (1), blockSize);
+            check.add (buffer, 2, blockSize);
         }
     };
 
@@ -73,8 +72,7 @@ TEST_P (DamagedInput, LeavesOutputFiniteAndRecoversOnceTheInputIsSane)
         fillNoise (buffer, 2, blockSize, dice);
         damage.apply (buffer, 2, blockSize, b);
         processor.processBlock (buffer, midi);
-        during.add (buffer.getReadPointer (0), blockSize);
-        during.add (buffer.getReadPointer (1), blockSize);
+        during.add (buffer, 2, blockSize);
     }
 
     // The delay lines hold 30 ms and the phaser forgets within a few more; after a quarter of a
@@ -117,8 +115,7 @@ TEST (BadAudio, SettingsThatAreNotNumbersLeaveTheOutputFinite)
             parameter->setValueNotifyingHost (value);
             fillNoise (buffer, 2, 512, dice);
             processor.processBlock (buffer, midi);
-            output.add (buffer.getReadPointer (0), 512);
-            output.add (buffer.getReadPointer (1), 512);
+            output.add (buffer, 2, 512);
             parameter->setValueNotifyingHost (parameter->getDefaultValue());
         }
 

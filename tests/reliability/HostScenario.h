@@ -4,11 +4,14 @@
 // zero to the largest a host asks for, noise, and the checks made on every output block. All
 // choices come from seeded dice, so every run sees the same sequence.
 
+#include "support/ProcessorHelpers.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace reliability
 {
@@ -93,14 +96,38 @@ struct BlockCheck
         }
     }
 
+    /** The first @p numSamples of channels 0 to numChannels - 1. */
+    void add (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
+    {
+        for (int c = 0; c < numChannels; ++c)
+            add (buffer.getReadPointer (c), numSamples);
+    }
+
     bool sane() const { return finite && peak <= outputBound; }
 };
 
 inline BlockCheck checkBlock (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples)
 {
     BlockCheck check;
-    for (int c = 0; c < numChannels; ++c)
-        check.add (buffer.getReadPointer (c), numSamples);
+    check.add (buffer, numChannels, numSamples);
     return check;
 }
+
+/** The states a host saved along the way, for it to restore one of them at random later. */
+class SavedStates
+{
+public:
+    void save (juce::AudioProcessor& processor) { states.push_back (saveState (processor)); }
+
+    bool empty() const { return states.empty(); }
+
+    /** One of the saved states, chosen by @p dice; there must be one. */
+    void restoreOne (juce::AudioProcessor& processor, Dice& dice) const
+    {
+        restoreState (processor, states[static_cast<size_t> (dice.below (static_cast<int> (states.size())))]);
+    }
+
+private:
+    std::vector<juce::MemoryBlock> states;
+};
 } // namespace reliability

@@ -5,6 +5,7 @@
 
 #include "HostScenario.h"
 #include "host/ProductBundle.h"
+#include "support/MessageLoop.h"
 #include "support/ProcessorHelpers.h"
 #include "support/XDisplay.h"
 
@@ -15,12 +16,6 @@
 #include <atomic>
 #include <thread>
 
-namespace juce
-{
-// JUCE's own message pump; runDispatchLoopUntil is compiled out without modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 using namespace reliability;
 
 namespace
@@ -30,13 +25,6 @@ std::unique_ptr<juce::AudioPluginInstance> loadBundle (double sampleRate, int bl
     juce::PluginDescription description;
     juce::String error;
     return loadProductBundle (sampleRate, blockSize, description, error);
-}
-
-void runMessageLoop (int rounds)
-{
-    for (int i = 0; i < rounds; ++i)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
 }
 
 std::vector<float> parameterValues (juce::AudioProcessor& plugin)
@@ -105,14 +93,14 @@ TEST_F (JuceHostStress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetwee
                 // (snapped) value comes back; reading the state back once gives the values the
                 // state stands for, which every later restore must reproduce.
                 auto state = saveState (*plugin);
-                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                restoreState (*plugin, state);
                 states.emplace_back (std::move (state), parameterValues (*plugin));
             }
 
             if (! states.empty() && dice.oneIn (8))
             {
                 const auto& [state, values] = states[static_cast<size_t> (dice.below (static_cast<int> (states.size())))];
-                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                restoreState (*plugin, state);
                 ++restores;
                 EXPECT_EQ (parameterValues (*plugin), values);
                 EXPECT_EQ (saveState (*plugin), state);
@@ -177,17 +165,17 @@ TEST_F (JuceHostStress, EditorOpensAndClosesWhileAudioRuns)
 
         for (int round = 0; round < 10; ++round)
         {
-            runMessageLoop (20);
+            runMessageLoopFor (20);
             plugin->getParameters()[dice.below (6)]->setValueNotifyingHost (dice.unit());
 
             if (round == 5)
             {
                 audioChangesParameters = false;
-                for (const auto quiet = audioBlocks.load() + 2; audioBlocks.load() < quiet;)
-                    runMessageLoop (1);
+                const auto quiet = audioBlocks.load() + 2;
+                EXPECT_TRUE (runMessageLoopUntil ([&] { return audioBlocks.load() >= quiet; }, 10000));
 
                 const auto state = saveState (*plugin);
-                plugin->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+                restoreState (*plugin, state);
                 EXPECT_EQ (saveState (*plugin), state);
                 audioChangesParameters = true;
             }
@@ -197,12 +185,11 @@ TEST_F (JuceHostStress, EditorOpensAndClosesWhileAudioRuns)
         }
 
         const auto before = audioBlocks.load();
-        while (audioBlocks.load() < before + 20)
-            runMessageLoop (1);
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return audioBlocks.load() >= before + 20; }, 10000));
 
         plugin->editorBeingDeleted (editor.get());
         editor.reset();
-        runMessageLoop (10);
+        runMessageLoopFor (10);
     }
 
     stop = true;

@@ -1,127 +1,19 @@
 // The audio path of the product processor, driven the way hosts drive it, neither allocates, nor
-// locks, nor waits; and the counters that show this do see what they count.
+// locks, nor waits.
 
-#include "AudioThreadProbe.h"
 #include "HostScenario.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
 #include "support/BlockScenarios.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <semaphore.h>
-#include <shared_mutex>
-#include <thread>
 
 using namespace reliability;
 
 namespace
 {
-struct CounterCase
-{
-    const char* name;
-    std::function<void()> action;
-    std::size_t allocations, newCalls, locks, waits;
-};
-
-void PrintTo (const CounterCase& c, std::ostream* os) { *os << c.name; }
-
-class CountersSee : public testing::TestWithParam<CounterCase>
-{};
-
-/** Hands a pointer to the world outside, so that the compiler cannot drop the allocation. */
-template <typename T>
-T* escape (T* pointer)
-{
-    static T* volatile sink;
-    sink = pointer;
-    return sink;
-}
-
-const CounterCase counterCases[] = {
-    { "nothing", [] {}, 0, 0, 0, 0 },
-    { "operator new", [] { delete escape (new int (1)); }, 1, 1, 0, 0 },
-    { "malloc", [] { std::free (escape (std::malloc (16))); }, 1, 0, 0, 0 },
-    { "calloc and realloc", [] { std::free (escape (std::realloc (escape (std::calloc (4, 4)), 64))); }, 2, 0, 0, 0 },
-    { "aligned_alloc", [] { std::free (escape (std::aligned_alloc (64, 128))); }, 1, 0, 0, 0 },
-    { "JUCE heap block", [] { juce::HeapBlock<float> block (32); escape (block.get()); }, 1, 0, 0, 0 },
-    { "JUCE audio buffer", [] { juce::AudioBuffer<float> buffer (2, 64); }, 1, 0, 0, 0 },
-    { "std::mutex", [] { std::mutex m; m.lock(); m.unlock(); }, 0, 0, 1, 0 },
-    { "std::mutex try_lock", [] { std::mutex m; if (m.try_lock()) m.unlock(); }, 0, 0, 1, 0 },
-    { "std::shared_mutex shared", [] { std::shared_mutex m; m.lock_shared(); m.unlock_shared(); }, 0, 0, 1, 0 },
-    { "JUCE critical section", [] { juce::CriticalSection cs; const juce::ScopedLock lock (cs); }, 0, 0, 1, 0 },
-    // A spin lock is an atomic flag, not a call the counters can see, and uncontended it does not
-    // yield either: the one blind spot, shown rather than hidden.
-    { "JUCE spin lock", [] { juce::SpinLock lock; const juce::SpinLock::ScopedLockType held (lock); }, 0, 0, 0, 0 },
-    { "condition variable wait", [] {
-         std::mutex m;
-         std::condition_variable cv;
-         std::unique_lock<std::mutex> held (m);
-         cv.wait_for (held, std::chrono::microseconds (1));
-     },
-      0, 0, 1, 1 },
-    { "semaphore", [] {
-         sem_t s;
-         sem_init (&s, 0, 1);
-         sem_wait (&s);
-         sem_destroy (&s);
-     },
-      0, 0, 0, 1 },
-    { "sleep", [] { std::this_thread::sleep_for (std::chrono::microseconds (1)); }, 0, 0, 0, 1 },
-    { "yield", [] { std::this_thread::yield(); }, 0, 0, 0, 1 },
-};
-
-TEST_P (CountersSee, WhatTheCurrentThreadDoesInTheirScope)
-{
-    const auto& c = GetParam();
-    AudioThreadTotals seen;
-    {
-        const AudioThreadProbe probe;
-        c.action();
-        seen.add (probe);
-    }
-    EXPECT_EQ (seen.allocations, c.allocations);
-    EXPECT_EQ (seen.newCalls, c.newCalls);
-    EXPECT_EQ (seen.locks, c.locks);
-    EXPECT_EQ (seen.waits, c.waits);
-}
-
-INSTANTIATE_TEST_SUITE_P (RealtimeCounters, CountersSee, testing::ValuesIn (counterCases),
-                          [] (const auto& info) {
-                              auto name = juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ");
-                              return name.replaceCharacter (' ', '_').toStdString();
-                          });
-
-TEST (RealtimeCounters, CountOnlyTheirOwnThread)
-{
-    std::atomic<bool> go { false };
-    std::thread other ([&go] {
-        while (! go.load())
-            continue;
-        std::mutex m;
-        m.lock();
-        m.unlock();
-        delete new int (2);
-    });
-
-    AudioThreadTotals seen;
-    {
-        const AudioThreadProbe probe;
-        go = true;
-        other.join(); // the join is this thread's own wait
-        seen.add (probe);
-    }
-    EXPECT_EQ (seen.allocations, 0u);
-    EXPECT_EQ (seen.newCalls, 0u);
-    EXPECT_EQ (seen.locks, 0u);
-    EXPECT_EQ (seen.waits, 1u);
-}
-
 /** Sets a parameter from a normalised value through its parameter object, as the host does. */
 void setNormalised (PedalPluginProcessor& processor, const juce::String& id, float value)
 {
@@ -151,8 +43,8 @@ TEST (ProcessorRealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhateverTheHo
 
         juce::AudioBuffer<float> buffer (2, maxBlockSize);
         juce::MidiBuffer midi;
-        std::vector<juce::MemoryBlock> savedStates;
-        AudioThreadTotals totals;
+        SavedStates savedStates;
+        RealtimeTotals totals;
         BlockCheck output;
         int processedBlocks = 0;
 
@@ -166,16 +58,10 @@ TEST (ProcessorRealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhateverTheHo
                 setNormalised (processor, "active", dice.oneIn (2) ? 1.0f : 0.0f);
 
             if (dice.oneIn (12))
-            {
-                savedStates.emplace_back();
-                processor.getStateInformation (savedStates.back());
-            }
+                savedStates.save (processor);
 
             if (! savedStates.empty() && dice.oneIn (12))
-            {
-                const auto& state = savedStates[static_cast<size_t> (dice.below (static_cast<int> (savedStates.size())))];
-                processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-            }
+                savedStates.restoreOne (processor, dice);
 
             if (dice.oneIn (16))
             {
@@ -190,14 +76,12 @@ TEST (ProcessorRealtimeSafety, ProcessBlockNeitherAllocatesNorLocksWhateverTheHo
             fillNoise (buffer, channels, numSamples, dice);
 
             {
-                const AudioThreadProbe probe;
+                const RealtimeProbe probe;
                 processor.processBlock (buffer, midi);
-                totals.add (probe);
+                totals.add (probe.counted());
             }
 
-            output.add (buffer.getReadPointer (0), numSamples);
-            if (channels == 2)
-                output.add (buffer.getReadPointer (1), numSamples);
+            output.add (buffer, channels, numSamples);
             processedBlocks += numSamples > 0 ? 1 : 0;
         }
 
@@ -217,7 +101,7 @@ TEST (ProcessorRealtimeSafety, RegeneratingEveryPatternOfEveryFamilyNeitherAlloc
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
     Dice dice (7);
-    AudioThreadTotals totals;
+    RealtimeTotals totals;
 
     for (int mode = 0; mode < 3; ++mode)
         for (int steps = 0; steps < 5; ++steps)
@@ -230,9 +114,9 @@ TEST (ProcessorRealtimeSafety, RegeneratingEveryPatternOfEveryFamilyNeitherAlloc
                 setNormalised (processor, "rate", 1.0f);
                 fillNoise (buffer, 2, 64, dice);
 
-                const AudioThreadProbe probe;
+                const RealtimeProbe probe;
                 processor.processBlock (buffer, midi);
-                totals.add (probe);
+                totals.add (probe.counted());
             }
 
     EXPECT_TRUE (totals.isClean()) << totals;
@@ -254,16 +138,16 @@ TEST (ProcessorRealtimeSafety, BlockTimeScenariosNeitherAllocateNorLock)
             juce::AudioBuffer<float> buffer (2, blockSize);
             juce::MidiBuffer midi;
             Dice dice (static_cast<std::uint32_t> (blockSize));
-            AudioThreadTotals totals;
+            RealtimeTotals totals;
 
             for (int block = 0; block < 72000 / blockSize; ++block)
             {
                 scenario.beforeBlock (processor, block);
                 fillNoise (buffer, 2, blockSize, dice);
 
-                const AudioThreadProbe probe;
+                const RealtimeProbe probe;
                 processor.processBlock (buffer, midi);
-                totals.add (probe);
+                totals.add (probe.counted());
             }
 
             EXPECT_TRUE (totals.isClean()) << totals;

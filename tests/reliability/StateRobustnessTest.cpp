@@ -6,6 +6,7 @@
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
+#include "support/ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +14,12 @@ using namespace reliability;
 
 namespace
 {
-juce::MemoryBlock save (juce::AudioProcessor& processor)
-{
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
-}
-
-void restore (juce::AudioProcessor& processor, const juce::MemoryBlock& block)
-{
-    processor.setStateInformation (block.getData(), static_cast<int> (block.getSize()));
-}
-
 /** JUCE's envelope around XML text, as the processor writes it. */
 juce::MemoryBlock envelope (const juce::String& xml)
 {
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), block);
     return block;
-}
-
-std::vector<float> rawValues (PedalPluginProcessor& processor)
-{
-    std::vector<float> values;
-    for (const auto& spec : processor.getDescriptor().parameters)
-        values.push_back (processor.getValueTreeState().getRawParameterValue (spec.id)->load());
-    return values;
 }
 
 /** Every raw value a number inside its parameter's range, and on its steps. */
@@ -69,16 +50,16 @@ TEST (StateRobustness, OwnStatesRestoreToTheSameValuesAndTheSameBytes)
             if (dice.oneIn (2))
                 parameter->setValueNotifyingHost (dice.unit());
 
-        const auto saved = save (source);
+        const auto saved = saveState (source);
         PedalPluginProcessor copy (createTessaryDescriptor());
-        restore (copy, saved);
+        restoreState (copy, saved);
 
         EXPECT_EQ (rawValues (copy), rawValues (source)) << "round " << round;
-        EXPECT_EQ (save (copy), saved) << "round " << round;
+        EXPECT_EQ (saveState (copy), saved) << "round " << round;
 
         // Restoring the same state on top of itself changes nothing either.
-        restore (copy, saved);
-        EXPECT_EQ (save (copy), saved) << "round " << round;
+        restoreState (copy, saved);
+        EXPECT_EQ (saveState (copy), saved) << "round " << round;
     }
 }
 
@@ -113,15 +94,15 @@ class HostileStates : public testing::TestWithParam<HostileState>
 TEST_P (HostileStates, LeaveLegalValuesAndRoundTripExactly)
 {
     PedalPluginProcessor processor (createTessaryDescriptor());
-    restore (processor, envelope (GetParam().xml));
+    restoreState (processor, envelope (GetParam().xml));
     expectLegalValues (processor);
 
     // What the instance saves now is its own state: it restores to the same values and bytes.
-    const auto saved = save (processor);
+    const auto saved = saveState (processor);
     PedalPluginProcessor copy (createTessaryDescriptor());
-    restore (copy, saved);
+    restoreState (copy, saved);
     EXPECT_EQ (rawValues (copy), rawValues (processor));
-    EXPECT_EQ (save (copy), saved);
+    EXPECT_EQ (saveState (copy), saved);
 
     // And the audio is sane.
     processor.prepareToPlay (48000.0, 512);
@@ -133,8 +114,7 @@ TEST_P (HostileStates, LeaveLegalValuesAndRoundTripExactly)
     {
         fillNoise (buffer, 2, 512, dice);
         processor.processBlock (buffer, midi);
-        output.add (buffer.getReadPointer (0), 512);
-        output.add (buffer.getReadPointer (1), 512);
+        output.add (buffer, 2, 512);
     }
     EXPECT_TRUE (output.sane()) << output.peak;
 }
@@ -148,7 +128,7 @@ TEST (StateRobustness, TruncatedAndCorruptedBlocksLeaveLegalValues)
 {
     PedalPluginProcessor source (createTessaryDescriptor());
     source.getParameters()[1]->setValueNotifyingHost (0.2f);
-    const auto saved = save (source);
+    const auto saved = saveState (source);
     Dice dice (23);
 
     for (size_t length = 0; length <= saved.getSize(); length += 1 + length / 16)
@@ -165,7 +145,7 @@ TEST (StateRobustness, TruncatedAndCorruptedBlocksLeaveLegalValues)
             damaged[static_cast<int> (dice.below (static_cast<int> (damaged.getSize())))] = static_cast<char> (dice.below (256));
 
         PedalPluginProcessor processor (createTessaryDescriptor());
-        restore (processor, damaged);
+        restoreState (processor, damaged);
         expectLegalValues (processor);
     }
 }
@@ -193,7 +173,7 @@ TEST (StateRobustness, LongExponentsReadAsTheNumberTheyMean)
     for (const auto& c : cases)
     {
         PedalPluginProcessor processor (createTessaryDescriptor());
-        restore (processor, envelope (juce::String (R"(<STATE><PARAM id="depth" value=")") + c.text + "\"/></STATE>"));
+        restoreState (processor, envelope (juce::String (R"(<STATE><PARAM id="depth" value=")") + c.text + "\"/></STATE>"));
         EXPECT_FLOAT_EQ (processor.getValueTreeState().getRawParameterValue ("depth")->load(), c.depth) << c.text;
         expectLegalValues (processor);
     }
@@ -207,15 +187,15 @@ TEST (StateRobustness, ValuesThatAreNotNumbersFromTheHostSaveAsZero)
     for (auto* parameter : processor.getParameters())
         parameter->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
 
-    const auto saved = save (processor);
+    const auto saved = saveState (processor);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), static_cast<int> (saved.getSize()));
     ASSERT_NE (xml, nullptr);
     for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
         EXPECT_TRUE (std::isfinite (param->getDoubleAttribute ("value"))) << param->getStringAttribute ("id");
 
-    restore (processor, saved);
+    restoreState (processor, saved);
     expectLegalValues (processor);
-    EXPECT_EQ (save (processor), saved);
+    EXPECT_EQ (saveState (processor), saved);
 }
 
 // Text JUCE's XML reader cannot take is no state the processor wrote. It is ignored, and
@@ -238,17 +218,9 @@ TEST (StateRobustness, TextTheXmlReaderCannotTakeIsIgnored)
 
     for (const auto& text : texts)
     {
-        juce::MemoryBlock block;
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt (static_cast<int> (text.size()));
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        out.flush();
-
         PedalPluginProcessor processor (createTessaryDescriptor());
-        const auto before = save (processor);
-        restore (processor, block);
-        EXPECT_EQ (save (processor), before) << text;
+        const auto before = saveState (processor);
+        restoreState (processor, stateEnvelope (text.data(), text.size()));
+        EXPECT_EQ (saveState (processor), before) << text;
     }
 }

@@ -4,12 +4,13 @@
 // locks or waits, never waits for the message thread, and its output stays sane. Built with
 // ThreadSanitizer (make check-sanitize), this is also the race test of the shared parameters.
 
-#include "AudioThreadProbe.h"
 #include "HostScenario.h"
 #include "support/XDisplay.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
+#include "support/MessageLoop.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -17,22 +18,10 @@
 #include <mutex>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 using namespace reliability;
 
 namespace
 {
-void runMessageLoop (int rounds)
-{
-    for (int i = 0; i < rounds; ++i)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            break;
-}
-
 /** The audio side: its own thread, processing until told to stop. */
 class AudioThread
 {
@@ -53,7 +42,7 @@ public:
     bool sane() const { return outputSane.load(); }
 
     /** Valid once stopped. */
-    const AudioThreadTotals& totals() const { return counted; }
+    const RealtimeTotals& totals() const { return counted; }
 
 private:
     void run()
@@ -70,9 +59,9 @@ private:
             fillNoise (buffer, 2, numSamples, dice);
 
             {
-                const AudioThreadProbe probe;
+                const RealtimeProbe probe;
                 processor.processBlock (buffer, midi);
-                counted.add (probe);
+                counted.add (probe.counted());
             }
 
             if (! checkBlock (buffer, 2, numSamples).sane())
@@ -84,7 +73,7 @@ private:
     PedalPluginProcessor& processor;
     std::atomic<bool> stopping { false }, outputSane { true };
     std::atomic<int> processedBlocks { 0 };
-    AudioThreadTotals counted;
+    RealtimeTotals counted;
     std::thread thread;
 };
 } // namespace
@@ -97,7 +86,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     PedalPluginProcessor processor (createTessaryDescriptor());
     processor.prepareToPlay (48000.0, maxBlockSize);
     auto& parameters = processor.getParameters();
-    std::vector<juce::MemoryBlock> states;
+    SavedStates states;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     Dice dice (59);
     int editorOpenings = 0, snapshots = 0, waitsForAudio = 0;
@@ -115,16 +104,10 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
         }
 
         if (dice.oneIn (5))
-        {
-            states.emplace_back();
-            processor.getStateInformation (states.back());
-        }
+            states.save (processor);
 
         if (! states.empty() && dice.oneIn (5))
-        {
-            const auto& state = states[static_cast<size_t> (dice.below (static_cast<int> (states.size())))];
-            processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-        }
+            states.restoreOne (processor, dice);
 
         if (dice.oneIn (12))
         {
@@ -156,7 +139,7 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
         }
 
         // Timers (the value-tree state's, the skin's) and asynchronous updates run here.
-        runMessageLoop (10);
+        dispatchWaitingMessages (10);
 
         // The audio thread gets on without the message thread: this one dispatches nothing until
         // the audio thread has finished more blocks.

@@ -13,9 +13,9 @@
 //    listener lists (setValueNotifyingHost): two more per changed parameter.
 // The bounds below are exactly that, so that a change in what the adapter does shows here.
 
-#include "AudioThreadProbe.h"
 #include "HostScenario.h"
 #include "host/Vst3Host.h"
+#include "support/RealtimeProbe.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ TEST_P (AdapterProcessCall, NeverWaitsAndAllocatesAndLocksOnlyWhatTheAdapterDoes
     if (kind.kind == BlockKind::bypassed)
         plugin.process (input, output, blockSize, &bypassOn);
 
-    AudioThreadTotals totals;
+    RealtimeTotals totals;
     for (int call = 0; call < calls; ++call)
     {
         changes.clear();
@@ -116,16 +116,16 @@ TEST_P (AdapterProcessCall, NeverWaitsAndAllocatesAndLocksOnlyWhatTheAdapterDoes
         {
             Vst::ProcessData data {};
             data.inputParameterChanges = &changes;
-            const AudioThreadProbe probe;
+            const RealtimeProbe probe;
             result = plugin.getProcessor().process (data);
-            totals.add (probe);
+            totals.add (probe.counted());
         }
         else
         {
             auto& destination = kind.kind == BlockKind::audioInPlace ? input : output;
-            const AudioThreadProbe probe;
+            const RealtimeProbe probe;
             result = plugin.process (input, destination, numSamples, &changes);
-            totals.add (probe);
+            totals.add (probe.counted());
         }
 
         ASSERT_EQ (result, kResultTrue);

@@ -3,7 +3,6 @@
 // parameter changes at every sample offset, state saved and restored between blocks, the host's
 // bypass, damaged audio, and the editor opened and closed while audio runs on another thread.
 
-#include "AudioThreadProbe.h"
 #include "BadAudio.h"
 #include "HostScenario.h"
 #include "host/Vst3Host.h"
@@ -266,8 +265,7 @@ TEST_P (Vst3DamagedInput, LeavesOutputFiniteAndRecovers)
 
         ASSERT_EQ (plugin.process (input, output, blockSize, block == 0 ? &changes : nullptr), kResultTrue);
         auto& check = block >= 70 ? after : during;
-        for (int c = 0; c < 2; ++c)
-            check.add (output.getReadPointer (c), blockSize);
+        check.add (output, 2, blockSize);
     }
 
     EXPECT_TRUE (during.finite);

@@ -7,7 +7,8 @@
 #include <functional>
 #include <vector>
 
-// Parameters by name in tests: TessarySettings().with ({ { P::mix, 1.0f } }), indexOf (P::mode).
+// Parameters by name in tests: TessarySettings().with ({ { P::mix, 1.0f } }), indexOf (P::mode); the
+// settings several tests share are named in support/SettingsCases.h.
 using P = TessaryParameter;
 
 /** A reproducible test signal: white noise in -amplitude..amplitude, one stream per channel. */
@@ -21,8 +22,10 @@ inline juce::AudioBuffer<float> noiseBuffer (int channels, int samples, float am
     return buffer;
 }
 
-/** Processes @p input in blocks of @p blockSize, calling @p beforeBlock (block start) first. */
-inline juce::AudioBuffer<float> render (TessaryDSP& dsp, const juce::AudioBuffer<float>& input, int blockSize,
+/** Processes @p input through @p dsp (the shipped engine or its plain form) in blocks of
+    @p blockSize, calling @p beforeBlock (block start) before each: a host's changes between
+    blocks. */
+inline juce::AudioBuffer<float> render (TessaryVoiceBase& dsp, const juce::AudioBuffer<float>& input, int blockSize,
                                         const std::function<void (int)>& beforeBlock = {})
 {
     auto output = input;

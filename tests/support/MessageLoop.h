@@ -33,3 +33,12 @@ inline void runMessageLoopFor (int milliseconds)
 {
     runMessageLoopUntil ([] { return false; }, milliseconds);
 }
+
+/** Dispatches the messages that are waiting now, @p atMost of them, and returns at once when none
+    is left: the message thread's share of work without ever waiting for more. */
+inline void dispatchWaitingMessages (int atMost)
+{
+    for (int i = 0; i < atMost; ++i)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            return;
+}

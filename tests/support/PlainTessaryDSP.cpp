@@ -65,9 +65,16 @@ void PlainTessaryDSP::renderSamples (juce::AudioBuffer<float>& buffer, int numCh
         else
         {
             if (s.synced)
+            {
                 advanceSyncedStepClock (s);
+            }
             else
-                advanceStepClock (increment, s);
+            {
+                // The free clock moves on by `increment` steps a sample.
+                stepPhase += increment;
+                if (stepPhase >= 1.0f)
+                    beginNextStep (s);
+            }
             targetLeft = patterns.level (0, stepIndex);
             targetRight = patterns.level (1, stepIndex);
         }

@@ -1,25 +1,34 @@
 #pragma once
 
 #include "framework/descriptor/PedalDescriptor.h"
+#include "pedals/tessary/TessaryDescriptor.h"
+#include "pedals/tessary/TessaryParameters.h"
 #include "support/RecordingDSP.h"
 
-/** The seven-parameter list of the product pedal, with a recording DSP behind it. */
+/** The product pedal's parameters without its Sync switch (the seven it had before tempo sync,
+    in host order) and without its face, with a recording DSP behind them: the framework's generic
+    parts under test, apart from the product's skin, engine and sync rules. Rate's note-value
+    labels belong to the switch left out, so they go with it. */
 inline PedalDescriptor makeSevenParameterDescriptor (std::shared_ptr<DSPRecord> record = std::make_shared<DSPRecord>(),
                                                      int latency = 0)
 {
+    const auto product = createTessaryDescriptor();
+
     PedalDescriptor d;
     d.id = "test";
     d.name = "Test Pedal";
-    d.parameters = {
-        { "steps", "Steps", 2.0f, false, { "1", "2", "4", "8", "16" } },
-        { "rate", "Rate", 0.5f, false, {} },
-        { "depth", "Depth", 0.5f, false, {} },
-        { "pattern", "Pattern", 0.5f, false, {} },
-        { "mix", "Mix", 0.5f, false, {} },
-        { "mode", "Mode", 1.0f, false, { "Binary", "Analytical", "Difference" } },
-        { "active", "Active", 1.0f, true, {} },
-    };
-    d.bypassParamId = "active";
+
+    for (auto spec : product.parameters)
+    {
+        if (spec.id == entryOf (TessaryParameter::sync).id)
+            continue;
+
+        spec.labelsSwitchId = {};
+        spec.switchedLabels.clear();
+        d.parameters.push_back (spec);
+    }
+
+    d.bypassParamId = product.bypassParamId;
     d.createDSP = [record, latency] { return std::make_unique<RecordingDSP> (record, latency); };
     return d;
 }

@@ -58,19 +58,6 @@ protected:
     virtual void render (juce::AudioBuffer<float>& buffer, int numChannels, const BlockSettings& settings,
                          bool oscillator) noexcept = 0;
 
-    /** Moves the step clock on by one sample of `increment` steps. Returns true when a new step
-        begins. */
-    bool advanceStepClock (float increment, const BlockSettings& s) noexcept
-    {
-        stepPhase += increment;
-
-        if (stepPhase < 1.0f)
-            return false;
-
-        beginNextStep (s);
-        return true;
-    }
-
     /** Moves on to the next step once the step phase has reached 1; at the end of the last step
         a "Difference" pattern moves on to the next stretch of its sequences. */
     void beginNextStep (const BlockSettings& s) noexcept
