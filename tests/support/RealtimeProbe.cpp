@@ -18,9 +18,13 @@ namespace
 thread_local int activeProbes = 0;
 thread_local RealtimeTotals thisThread;
 
+// While a replacement looks up the function it forwards to (once, on its first call), the look-up's
+// own allocations and locks are the probe's doing, not the caller's: they are not counted.
+thread_local int lookingUp = 0;
+
 inline void note (std::size_t RealtimeTotals::*counter) noexcept
 {
-    if (activeProbes > 0)
+    if (activeProbes > 0 && lookingUp == 0)
         ++(thisThread.*counter);
 }
 } // namespace
@@ -53,13 +57,16 @@ extern "C"
     void* __libc_memalign (std::size_t, std::size_t) noexcept;
     void __libc_free (void*) noexcept;
 
-    void* __interceptor_malloc (std::size_t) __attribute__ ((weak));
-    void* __interceptor_calloc (std::size_t, std::size_t) __attribute__ ((weak));
-    void* __interceptor_realloc (void*, std::size_t) __attribute__ ((weak));
-    void* __interceptor_memalign (std::size_t, std::size_t) __attribute__ ((weak));
-    void* __interceptor_aligned_alloc (std::size_t, std::size_t) __attribute__ ((weak));
-    int __interceptor_posix_memalign (void**, std::size_t, std::size_t) __attribute__ ((weak));
-    void __interceptor_free (void*) __attribute__ ((weak));
+    // noexcept, as C functions are: the replacements can then end in a plain jump to them, so that
+    // a sanitizer sees the replacement's caller as the allocation's (LeakSanitizer knows the dynamic
+    // loader's own allocations by that caller).
+    void* __interceptor_malloc (std::size_t) noexcept __attribute__ ((weak));
+    void* __interceptor_calloc (std::size_t, std::size_t) noexcept __attribute__ ((weak));
+    void* __interceptor_realloc (void*, std::size_t) noexcept __attribute__ ((weak));
+    void* __interceptor_memalign (std::size_t, std::size_t) noexcept __attribute__ ((weak));
+    void* __interceptor_aligned_alloc (std::size_t, std::size_t) noexcept __attribute__ ((weak));
+    int __interceptor_posix_memalign (void**, std::size_t, std::size_t) noexcept __attribute__ ((weak));
+    void __interceptor_free (void*) noexcept __attribute__ ((weak));
 
     void* malloc (std::size_t size) noexcept
     {
@@ -247,8 +254,10 @@ void* resolve (const char* name, const char* version, void* interceptor) noexcep
   auto function = __atomic_load_n (&target, __ATOMIC_ACQUIRE);                               \
   if (function == nullptr)                                                                   \
   {                                                                                          \
+   ++lookingUp;                                                                              \
    function = reinterpret_cast<Function> (                                                   \
        resolve (#name, version, reinterpret_cast<void*> (&__interceptor_##name)));           \
+   --lookingUp;                                                                              \
    __atomic_store_n (&target, function, __ATOMIC_RELEASE);                                   \
   }                                                                                          \
   return function arguments;                                                                 \
