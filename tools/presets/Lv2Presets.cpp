@@ -6,6 +6,18 @@ namespace lv2Presets
 {
 const char* const pluginClass = "lv2:ModulatorPlugin";
 
+namespace
+{
+/** The lines that open a preset's statement in either file: its URI, class, plug-in and name. */
+juce::String presetHead (const juce::String& pluginUri, const TessaryPreset& preset)
+{
+    return "\n<" + presetUri (pluginUri, preset) + ">\n"
+           + "\ta pset:Preset ;\n"
+           + "\tlv2:appliesTo <" + pluginUri + "> ;\n"
+           + "\trdfs:label \"" + preset.name + "\" ;\n";
+}
+} // namespace
+
 juce::String withPluginClass (const juce::String& turtle)
 {
     return turtle.replace ("\ta lv2:Plugin ;", juce::String ("\ta lv2:Plugin , ") + pluginClass + " ;");
@@ -19,11 +31,7 @@ juce::String withFactoryPresets (const juce::String& manifest, const juce::Strin
 
     auto completed = manifest;
     for (const auto& preset : tessaryFactoryPresets())
-        completed << "\n<" << presetUri (pluginUri, preset) << ">\n"
-                  << "\ta pset:Preset ;\n"
-                  << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
-                  << "\trdfs:label \"" << preset.name << "\" ;\n"
-                  << seeAlso;
+        completed << presetHead (pluginUri, preset) << seeAlso;
 
     return completed;
 }
@@ -44,10 +52,7 @@ juce::String presetDescriptions (const juce::String& pluginUri)
     for (const auto& preset : tessaryFactoryPresets())
     {
         const auto state = factoryPresetFiles::processorStateFor (preset.settings().value_or (TessarySettings {}));
-        text << "\n<" << presetUri (pluginUri, preset) << ">\n"
-             << "\ta pset:Preset ;\n"
-             << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
-             << "\trdfs:label \"" << preset.name << "\" ;\n"
+        text << presetHead (pluginUri, preset)
              << "\trdfs:comment \"" << preset.description << "\" ;\n"
              << "\tstate:state [\n"
              << "\t\t<" << pluginUri << ":StateString> \"" << state.toBase64Encoding() << "\"\n"

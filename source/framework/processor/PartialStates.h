@@ -9,7 +9,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 /** Appends to a restored tree a child for each of the descriptor's parameters that it does not
-    name (except those marked defaultWhenStateLacksIt), holding the parameter's current value, in ascending id order, so that replaceState leaves
-    those parameters as they are. */
+    name (except those marked defaultWhenStateLacksIt), holding the parameter's current value, in
+    ascending id order, so that replaceState leaves those parameters as they are. */
 void keepParametersTheStateLeavesOut (juce::ValueTree& restored, const PedalDescriptor& descriptor,
                                       juce::AudioProcessorValueTreeState& parameters);
