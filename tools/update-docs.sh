@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Re-makes the pictures in docs/ from a build in BUILD_DIR (default build/): the editor with the
-# effect on and off at two sizes, a small side-by-side of the pedal, the demo plot, a synced gate
-# against the beat grid and the overview of the factory presets; and the README's table of the
-# presets.
+# Re-makes the README's pictures in docs/ from a build in BUILD_DIR (default build/, after
+# `make build`): the editor with the lever in each of its three positions, a small side-by-side of
+# the pedal, the demo plot, a synced gate against the beat grid and the overview of the factory
+# presets; and the README's table of the presets. The two pictures of docs/PERFORMANCE.md come from
+# the benchmarks with the figures they show (see there), not from here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=${1:-build}
@@ -11,10 +12,12 @@ tools/install-deps.sh imagemagick
 xvfb() { if [ -n "${DISPLAY:-}" ]; then "$@"; else xvfb-run -a -s "-screen 0 1920x1080x24 -noreset" "$@"; fi; }
 snapshot="$build_dir/tools/snapshot/ferrolume-snapshot"
 
-xvfb "$snapshot" docs/editor-on-640.png
-xvfb "$snapshot" --set active=off docs/editor-off-640.png
-xvfb "$snapshot" --width 1280 docs/editor-on-1280.png
-xvfb "$snapshot" --width 1280 --set active=off docs/editor-off-1280.png
+# The editor with the lever in each position ("Binary" up, "Analytical" in the middle, "Difference"
+# down), the effect on and every other control at its default; each file named after its position.
+for mode in Binary Analytical Difference; do
+    name=$(echo "$mode" | tr '[:upper:]' '[:lower:]')
+    xvfb "$snapshot" --set "mode=$mode" "docs/editor-$name-640.png"
+done
 
 # The small side-by-side for the README: on, and off with the lever down.
 tmp=$(mktemp -d)
@@ -39,4 +42,4 @@ awk -v table="$table" '
     /<!-- presets:begin -->/ { print; print table; skip = 1; next }
     /<!-- presets:end -->/ { skip = 0 }
     ! skip' README.md > "$tmp.readme" && mv "$tmp.readme" README.md
-echo "docs/ and the README's preset table updated"
+echo "The README's pictures in docs/ and its preset table updated"
