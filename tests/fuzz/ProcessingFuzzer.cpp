@@ -1,5 +1,7 @@
 // Arbitrary bytes as a host session for the processor: a sequence of sample rates, layouts,
-// parameter values (hostile ones included), blocks of every size with all kinds of input, and state
+// values of every parameter (hostile ones included), a play head whose tempo, position and
+// transport the bytes choose (present or absent, not a number, infinite, negative, huge, jumping
+// between blocks, starting and stopping), blocks of every size with all kinds of input, and state
 // round trips. The output is finite (a damaged sample passes unchanged only while the footswitch is
 // off), and within bounds whenever the input has been sane long enough for damaged samples to have
 // left the delay lines and the phaser.
@@ -38,6 +40,54 @@ float pickParameterValue (FuzzInput& in)
         return in.pick (hostile);
     return in.unit();
 }
+
+/** The host's play head as the bytes make it: each field present or not, and moving on with the
+    song between blocks while the transport plays. */
+class FuzzPlayHead : public juce::AudioPlayHead
+{
+public:
+    bool present = true;
+    bool hasTempo = true, hasPosition = true, playing = true;
+    double tempoBpm = 120.0, positionQuarters = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! present)
+            return {};
+
+        PositionInfo info;
+        if (hasTempo)
+            info.setBpm (tempoBpm);
+        if (hasPosition)
+            info.setPpqPosition (positionQuarters);
+        info.setIsPlaying (playing);
+        return info;
+    }
+
+    void change (FuzzInput& in)
+    {
+        constexpr double hostile[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                       -std::numeric_limits<double>::infinity(), 0.0, -1.0, 1.0e9, 1.0e12, -1.0e12, 1.0e300,
+                                       std::numeric_limits<double>::denorm_min(), 2.0e-9 };
+        switch (in.integer (0, 7))
+        {
+            case 0: present = ! present; break;
+            case 1: playing = ! playing; break;
+            case 2: hasTempo = ! hasTempo; break;
+            case 3: hasPosition = ! hasPosition; break;
+            case 4: tempoBpm = in.boolean() ? in.pick (hostile) : 1.0 + 400.0 * in.unit(); break;
+            case 5: positionQuarters = in.boolean() ? in.pick (hostile) : 4096.0 * in.unit() - 64.0; break;
+            case 6: positionQuarters += 0.25 * static_cast<double> (in.integer (-64, 64)); break; // a jump by sixteenths
+            default: positionQuarters = static_cast<double> (in.bits (4)) * 1.0e3; break;         // far into the song
+        }
+    }
+
+    void advance (int numSamples, double sampleRate)
+    {
+        if (playing && present)
+            positionQuarters += static_cast<double> (numSamples) * tempoBpm / (60.0 * sampleRate);
+    }
+};
 
 /** Fills the block with one kind of input; returns whether it is damaged (beyond -1 to 1). */
 bool fillInput (juce::AudioBuffer<float>& buffer, int channels, int n, FuzzInput& in, std::uint32_t& seed)
@@ -93,6 +143,10 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     FUZZ_CHECK (processor.setBusesLayout (reliability::layoutOf (channels)));
     processor.prepareToPlay (sampleRate, maxBlockSize);
 
+    FuzzPlayHead playHead;
+    if (in.boolean())
+        processor.setPlayHead (&playHead);
+
     juce::AudioBuffer<float> buffer (2, maxBlockSize), input (2, maxBlockSize);
     juce::MidiBuffer midi;
     std::uint32_t seed = in.bits (4);
@@ -101,11 +155,15 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     while (in.remainingBytes() > 0 && samplesLeft > 0)
     {
-        switch (in.integer (0, 6))
+        switch (in.integer (0, 7))
         {
             case 0:
             case 1:
-                parameters[in.integer (0, 6)]->setValueNotifyingHost (pickParameterValue (in));
+                parameters[in.integer (0, parameters.size() - 1)]->setValueNotifyingHost (pickParameterValue (in));
+                break;
+
+            case 5:
+                playHead.change (in);
                 break;
 
             case 2:
@@ -140,6 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
                 const auto damaged = fillInput (buffer, channels, n, in, seed);
                 input.makeCopyOf (buffer, true);
                 processor.processBlock (buffer, midi);
+                playHead.advance (n, sampleRate);
 
                 samplesSinceDamage = damaged ? 0.0 : samplesSinceDamage + n;
                 // Damage stays in the delay lines for 30 ms and in the phaser for a little longer.

@@ -10,6 +10,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -79,6 +82,79 @@ inline void fillNoise (juce::AudioBuffer<float>& buffer, int numChannels, int nu
             samples[i] = dice.signedUnit();
     }
 }
+
+/** A host's transport as a hostile host reports it: mostly a song that plays on at a tempo,
+    block by block, and now and then a locate (backwards too), a stop or start, a new tempo, a field
+    left out, or a value no host should send (not a number, infinite, negative, zero or huge tempi,
+    positions 10^12 quarter notes and more into the song). */
+class HostileTransport
+{
+public:
+    std::optional<double> tempoBpm = 120.0;
+    std::optional<double> positionQuarters = 0.0;
+    bool playing = true;
+
+    /** Moves the song on past a block of @p numSamples, as a playing host does. */
+    void advance (int numSamples, double sampleRate)
+    {
+        if (playing && tempoBpm && positionQuarters)
+            *positionQuarters += static_cast<double> (numSamples) * *tempoBpm / (60.0 * sampleRate);
+    }
+
+    /** Now and then, one of the changes above. */
+    void perturb (Dice& dice)
+    {
+        if (! dice.oneIn (4))
+            return;
+
+        static constexpr double hostileNumbers[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                                     -std::numeric_limits<double>::infinity(), -1.0, 0.0, 1.0e9, 1.0e12, -1.0e12,
+                                                     1.0e300, std::numeric_limits<double>::denorm_min() };
+        const auto hostile = [&dice] { return hostileNumbers[dice.below (static_cast<int> (std::size (hostileNumbers)))]; };
+
+        switch (dice.below (8))
+        {
+            case 0: positionQuarters = dice.unit() * 4096.0 - 64.0; break; // a locate, maybe before the song
+            case 1: playing = ! playing; break;
+            case 2: tempoBpm = 20.0 + dice.unit() * 280.0; break;
+            case 3: tempoBpm = hostile(); break;
+            case 4: positionQuarters = hostile(); break;
+            case 5: tempoBpm.reset(); break;
+            case 6: positionQuarters.reset(); break;
+            default: tempoBpm = 120.0; positionQuarters = 0.0; playing = true; break;
+        }
+    }
+};
+
+/** A JUCE play head that reports a HostileTransport, for processors driven directly; the thread
+    that processes is the one that moves it. */
+class HostilePlayHead : public juce::AudioPlayHead
+{
+public:
+    HostileTransport transport;
+    bool present = true; // some hosts have no position at all in some blocks
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! present)
+            return {};
+
+        PositionInfo info;
+        if (transport.tempoBpm)
+            info.setBpm (*transport.tempoBpm);
+        if (transport.positionQuarters)
+            info.setPpqPosition (*transport.positionQuarters);
+        info.setIsPlaying (transport.playing);
+        return info;
+    }
+
+    /** Before a block: now and then a change, or a block without a position. */
+    void beforeBlock (Dice& dice)
+    {
+        transport.perturb (dice);
+        present = ! dice.oneIn (16);
+    }
+};
 
 /** What a block of output looked like. */
 struct BlockCheck

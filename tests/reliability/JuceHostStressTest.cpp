@@ -1,6 +1,7 @@
 // The built Ferrolume.vst3 under JUCE's own VST3 hosting, as a JUCE-based host drives it:
 // every sample rate, block sizes from 0 to 8192 changing from block to block, prepare and release
-// between blocks, mono and stereo layouts, parameter changes, the host bypass, state saved and
+// between blocks, mono and stereo layouts, parameter changes (Sync among them) under a play head
+// that plays, jumps, stops and reports values no host should, the host bypass, state saved and
 // restored, and the editor opened and closed while another thread processes audio.
 
 #include "HostScenario.h"
@@ -8,6 +9,8 @@
 #include "support/MessageLoop.h"
 #include "support/ProcessorHelpers.h"
 #include "support/XDisplay.h"
+
+#include "pedals/tessary/TessaryParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -54,6 +57,8 @@ TEST_F (JuceHostStress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetwee
     juce::AudioBuffer<float> buffer (2, maxBlockSize);
     juce::MidiBuffer midi;
     int blocksProcessed = 0, restores = 0;
+    HostilePlayHead playHead;
+    plugin->setPlayHead (&playHead);
 
     for (const auto sampleRate : sampleRates)
     {
@@ -80,6 +85,9 @@ TEST_F (JuceHostStress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetwee
             if (dice.oneIn (3))
                 for (int n = 1 + dice.below (3); n > 0; --n)
                     parameters[dice.below (6)]->setValueNotifyingHost (dice.unit());
+
+            if (dice.oneIn (6))
+                parameters[indexOf (TessaryParameter::sync)]->setValueNotifyingHost (dice.oneIn (2) ? 0.0f : 1.0f);
 
             if (dice.oneIn (10))
                 parameters[6]->setValueNotifyingHost (dice.oneIn (4) ? 0.0f : 1.0f); // the footswitch
@@ -109,7 +117,9 @@ TEST_F (JuceHostStress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetwee
             const auto numSamples = nextBlockSize (dice);
             buffer.setSize (channels, numSamples, false, false, true);
             fillNoise (buffer, channels, numSamples, dice);
+            playHead.beforeBlock (dice);
             plugin->processBlock (buffer, midi);
+            playHead.transport.advance (numSamples, sampleRate);
 
             const auto check = checkBlock (buffer, channels, numSamples);
             output.finite = output.finite && check.finite;

@@ -1,14 +1,18 @@
 // The two threads the product runs on, at once: the message thread changes parameters through the
 // parameter objects, saves and restores state, opens, repaints and closes the editor and runs its
 // timers, while an audio thread processes block after block. The audio thread never allocates,
-// locks or waits, never waits for the message thread, and its output stays sane. Built with
-// ThreadSanitizer (make check-sanitize), this is also the race test of the shared parameters.
+// locks or waits, never waits for the message thread, and its output stays sane, under a play head
+// that plays, jumps, stops and reports values no host should. A third thread reads Rate's value
+// text, which follows Sync, while the message thread flips Sync, as hosts ask for texts from any
+// thread. Built with ThreadSanitizer (make check-sanitize), this is also the race test of the
+// shared parameters.
 
 #include "HostScenario.h"
 #include "support/XDisplay.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
+#include "pedals/tessary/TessaryParameters.h"
 #include "support/MessageLoop.h"
 #include "support/RealtimeProbe.h"
 
@@ -27,7 +31,9 @@ class AudioThread
 {
 public:
     explicit AudioThread (PedalPluginProcessor& processorToRun)
-        : processor (processorToRun), thread ([this] { run(); }) {}
+        : processor (processorToRun), thread ([this] { run(); })
+    {
+    }
 
     ~AudioThread() { stop(); }
 
@@ -50,6 +56,8 @@ private:
         juce::AudioBuffer<float> buffer (2, maxBlockSize);
         juce::MidiBuffer midi;
         Dice dice (53);
+        HostilePlayHead playHead;
+        processor.setPlayHead (&playHead);
 
         while (! stopping.load())
         {
@@ -57,6 +65,7 @@ private:
             const auto numSamples = dice.oneIn (16) ? nextBlockSize (dice) : 32 * (1 + dice.below (32));
             buffer.setSize (2, numSamples, false, false, true);
             fillNoise (buffer, 2, numSamples, dice);
+            playHead.beforeBlock (dice);
 
             {
                 const RealtimeProbe probe;
@@ -64,16 +73,58 @@ private:
                 counted.add (probe.counted());
             }
 
+            playHead.transport.advance (numSamples, 48000.0);
+
             if (! checkBlock (buffer, 2, numSamples).sane())
                 outputSane = false;
             ++processedBlocks;
         }
+
+        processor.setPlayHead (nullptr);
     }
 
     PedalPluginProcessor& processor;
     std::atomic<bool> stopping { false }, outputSane { true };
     std::atomic<int> processedBlocks { 0 };
     RealtimeTotals counted;
+    std::thread thread;
+};
+
+/** Reads a parameter's value text over and over on a thread of its own, as hosts do. */
+class TextReader
+{
+public:
+    explicit TextReader (juce::AudioProcessorParameter& parameterToRead)
+        : parameter (parameterToRead), thread ([this] { run(); })
+    {
+    }
+
+    ~TextReader() { stop(); }
+
+    void stop()
+    {
+        stopping = true;
+        if (thread.joinable())
+            thread.join();
+    }
+
+    int reads() const { return count.load(); }
+    bool allNamed() const { return named.load(); }
+
+private:
+    void run()
+    {
+        while (! stopping.load())
+        {
+            if (parameter.getCurrentValueAsText().isEmpty())
+                named = false;
+            ++count;
+        }
+    }
+
+    juce::AudioProcessorParameter& parameter;
+    std::atomic<bool> stopping { false }, named { true };
+    std::atomic<int> count { 0 };
     std::thread thread;
 };
 } // namespace
@@ -92,15 +143,26 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     int editorOpenings = 0, snapshots = 0, waitsForAudio = 0;
 
     AudioThread audio (processor);
+    TextReader rateText (*parameters[indexOf (TessaryParameter::rate)]);
+    int syncFlips = 0;
 
     for (int round = 0; round < 200; ++round)
     {
         for (int n = 1 + dice.below (3); n > 0; --n)
         {
-            auto* parameter = parameters[dice.below (7)];
+            const auto index = dice.below (parameters.size());
+            auto* parameter = parameters[index];
+            const auto isSwitch = index == indexOf (TessaryParameter::active) || index == indexOf (TessaryParameter::sync);
             parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter == parameters[6] ? (dice.oneIn (5) ? 0.0f : 1.0f) : dice.unit());
+            parameter->setValueNotifyingHost (isSwitch ? (dice.oneIn (3) ? 0.0f : 1.0f) : dice.unit());
             parameter->endChangeGesture();
+        }
+
+        if (dice.oneIn (3))
+        {
+            auto* sync = parameters[indexOf (TessaryParameter::sync)];
+            sync->setValueNotifyingHost (sync->getValue() < 0.5f ? 1.0f : 0.0f);
+            ++syncFlips;
         }
 
         if (dice.oneIn (5))
@@ -158,7 +220,11 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     }
 
     audio.stop();
+    rateText.stop();
     EXPECT_TRUE (audio.sane());
+    EXPECT_TRUE (rateText.allNamed());
+    EXPECT_GT (rateText.reads(), 0);
+    EXPECT_GT (syncFlips, 20);
     EXPECT_GT (audio.blocks(), 0);
     EXPECT_GT (editorOpenings, 2);
     EXPECT_GT (snapshots, 5);

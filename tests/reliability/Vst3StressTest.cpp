@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 #include <map>
 #include <thread>
@@ -21,7 +22,9 @@ using namespace reliability::vst3;
 
 namespace
 {
-const char* const pedalParameterIds[] = { "steps", "rate", "depth", "pattern", "mix", "mode", "active" };
+const char* const pedalParameterIds[] = { "steps", "rate", "depth", "pattern", "mix", "mode", "active", "sync" };
+constexpr int numPedalParameters = static_cast<int> (std::size (pedalParameterIds));
+constexpr int footswitchIndex = 6;
 
 /** The normalised value of each pedal parameter that a saved state holds (the processor's block
     at its start: choice indices and raw values). */
@@ -61,10 +64,11 @@ void addChangesAtEveryOffset (ParameterChanges& changes, Dice& dice, int numSamp
     const auto points = std::max (numSamples, 1);
     for (int n = 1 + dice.below (4); n > 0; --n)
     {
-        const auto which = dice.below (8);
-        const auto id = which < 7 ? parameterIdFor (pedalParameterIds[which]) : bypassParameterId;
-        const auto isSwitch = which >= 6;
-        const auto lastValue = which == 6 ? (dice.oneIn (4) ? 0.0 : 1.0) : (dice.oneIn (6) ? 1.0 : 0.0);
+        // The pedal's parameters, then the host's bypass; the footswitch, Sync and bypass are switches.
+        const auto which = dice.below (numPedalParameters + 1);
+        const auto id = which < numPedalParameters ? parameterIdFor (pedalParameterIds[which]) : bypassParameterId;
+        const auto isSwitch = which >= footswitchIndex;
+        const auto lastValue = which == footswitchIndex ? (dice.oneIn (4) ? 0.0 : 1.0) : (dice.oneIn (6) ? 1.0 : 0.0);
 
         for (int offset = 0; offset + 1 < points; ++offset)
             changes.addPoint (id, offset, isSwitch ? static_cast<double> (dice.below (2)) : static_cast<double> (dice.unit()));
@@ -96,6 +100,8 @@ TEST_F (Vst3Stress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetweenBlo
 
         std::vector<std::vector<char>> states;
         BlockCheck heard;
+        HostileTransport transport;
+        Vst::TSamples projectSamples = 0;
 
         for (int block = 0; block < 120; ++block)
         {
@@ -152,10 +158,17 @@ TEST_F (Vst3Stress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetweenBlo
                 addChangesAtEveryOffset (changes, dice, numSamples);
 
             outputChanges.clear();
+            // A play head that plays, jumps, stops and says what no host should.
+            transport.perturb (dice);
+            context = {};
             context.sampleRate = sampleRate;
-            context.state = Vst::ProcessContext::kPlaying | Vst::ProcessContext::kTempoValid;
-            context.tempo = 120.0;
-            context.projectTimeSamples += numSamples;
+            context.state = (transport.playing ? Vst::ProcessContext::kPlaying : 0u)
+                            | (transport.tempoBpm ? Vst::ProcessContext::kTempoValid : 0u)
+                            | (transport.positionQuarters ? Vst::ProcessContext::kProjectTimeMusicValid : 0u);
+            context.tempo = transport.tempoBpm.value_or (0.0);
+            context.projectTimeMusic = transport.positionQuarters.value_or (0.0);
+            context.projectTimeSamples = projectSamples;
+            projectSamples += numSamples;
 
             fillNoise (input, inChannels, numSamples, dice);
             const auto inPlace = dice.oneIn (4);
@@ -163,6 +176,8 @@ TEST_F (Vst3Stress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetweenBlo
             ASSERT_EQ (plugin.process (input, destination, numSamples, &changes, dice.oneIn (2) ? &outputChanges : nullptr,
                                        dice.oneIn (2) ? &context : nullptr),
                        kResultTrue);
+
+            transport.advance (numSamples, sampleRate);
 
             const auto check = checkBlock (destination, outChannels, numSamples);
             heard.finite = heard.finite && check.finite;

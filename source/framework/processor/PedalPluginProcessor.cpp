@@ -68,15 +68,15 @@ void PedalPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 PedalTransport PedalPluginProcessor::readTransport() const noexcept
 {
     PedalTransport transport;
-    auto* playHead = getPlayHead();
+    auto* hostPlayHead = getPlayHead();
 
-    if (playHead == nullptr)
+    if (hostPlayHead == nullptr)
         return transport;
 
     // The VST3 client fills the position from the host's process context at every block, JUCE
     // 7.0.5's LV2 client only in runs where the host sends a time position (hosts send one when
     // the transport changes); the pedal runs on between them. Nothing here allocates or waits.
-    const auto position = playHead->getPosition();
+    const auto position = hostPlayHead->getPosition();
 
     if (! position.hasValue())
         return transport;
