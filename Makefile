@@ -48,6 +48,44 @@ test: build
 	cd $(BUILD_DIR) && $(XVFB) ctest --output-on-failure --parallel $(JOBS)
 	@$(MAKE) --no-print-directory check-format
 
+# The writers. Four checks compare with files committed under tests/, and each is also what
+# makes its files again when a variable is set (or, for the last, given --write). A test run
+# with such a variable compares nothing: it writes its file and then skips ("wrote ...: not a
+# comparison"), and .ci/run clears the variables before anything runs. Run these only when what
+# the files hold is meant to change, look at what they wrote and commit it:
+#   make update-editor-pictures     tests/data/editor/*.png, the editor's pictures
+#                                   (FERROLUME_WRITE_EDITOR_PICTURES); EDITOR_PICTURES picks some
+#                                   by their tests' names, e.g. EDITOR_PICTURES=on_binary_640
+#   make update-render-reference    tests/data/render-reference.wav, ferrolume-render's output
+#                                   (FERROLUME_REGENERATE_REFERENCE)
+#   make update-saved-states        tests/data/saved-states/, the newest version listed in
+#                                   tests/support/SavedStateFixtures.h (FERROLUME_WRITE_SAVED_STATES)
+#   make update-windows-reference   tests/windows/linux-reference.txt, what the Windows module is
+#                                   checked against (ferrolume_windows_reference --write)
+EDITOR_PICTURES ?= *
+
+.PHONY: update-editor-pictures update-render-reference update-saved-states update-windows-reference
+
+update-editor-pictures: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target ferrolume_editor_tests
+	FERROLUME_WRITE_EDITOR_PICTURES=1 $(XVFB) $(BUILD_DIR)/tests/editor/ferrolume_editor_tests \
+		--gtest_filter='*EditorPictures.*/$(EDITOR_PICTURES)'
+
+update-render-reference: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target ferrolume_tool_tests
+	FERROLUME_REGENERATE_REFERENCE=1 $(BUILD_DIR)/tests/tools/ferrolume_tool_tests \
+		--gtest_filter='RenderTool.MatchesTheCommittedReferenceRender'
+
+update-saved-states: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target ferrolume_tests ferrolume_juce_host_tests
+	FERROLUME_WRITE_SAVED_STATES=1 $(BUILD_DIR)/tests/ferrolume_tests --gtest_filter='SavedStates.*'
+	FERROLUME_WRITE_SAVED_STATES=1 $(XVFB) $(BUILD_DIR)/tests/host/ferrolume_juce_host_tests \
+		--gtest_filter='SavedVst3States.*'
+
+update-windows-reference: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target ferrolume_windows_reference
+	$(XVFB) $(BUILD_DIR)/tests/windows/ferrolume_windows_reference --write
+
 # Our C++ in the code base's style (.clang-format): `make format` rewrites it, `make check-format`
 # (run by `make test`) fails on any file that is not formatted.
 FORMATTED = $(shell git ls-files 'source/*.cpp' 'source/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h')

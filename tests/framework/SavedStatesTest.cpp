@@ -39,7 +39,13 @@ void writeNewestVersion()
 TEST (SavedStates, EveryKeptProcessorBlockLoadsWithAllItsValues)
 {
     if (savedStates::writeRequested())
+    {
         writeNewestVersion();
+        if (! HasFailure())
+            GTEST_SKIP() << "wrote the processor blocks of " << savedStates::newestFolder().getFullPathName()
+                         << ": not a comparison (FERROLUME_WRITE_SAVED_STATES is set)";
+        return;
+    }
 
     savedStates::forEachKept ("processor", [] (bool isNewest, const savedStates::Setting& setting, const juce::MemoryBlock& saved) {
         auto processor = freshProduct();

@@ -49,7 +49,13 @@ void writeNewestVersion()
 TEST (SavedVst3States, EveryKeptComponentStateLoadsWithAllItsValues)
 {
     if (savedStates::writeRequested())
+    {
         writeNewestVersion();
+        if (! HasFailure())
+            GTEST_SKIP() << "wrote the component states of " << savedStates::newestFolder().getFullPathName()
+                         << ": not a comparison (FERROLUME_WRITE_SAVED_STATES is set)";
+        return;
+    }
 
     std::unique_ptr<juce::AudioProcessor> reference (createPluginFilter());
 

@@ -10,10 +10,12 @@
 //                           followed by the plug-in client's private block).
 //
 // When a release changes what it writes, keep the old folders and add the new version's beside
-// them: list the version below, then from the top of the source tree run
-//     FERROLUME_WRITE_SAVED_STATES=1 build/tests/ferrolume_tests --gtest_filter='SavedStates*'
-//     FERROLUME_WRITE_SAVED_STATES=1 xvfb-run -a build/tests/host/ferrolume_juce_host_tests --gtest_filter='SavedVst3States*'
-// which write the files of the newest version listed, and commit them.
+// them: list the version below, then run `make update-saved-states`, which from the top of the
+// source tree runs
+//     FERROLUME_WRITE_SAVED_STATES=1 build/tests/ferrolume_tests --gtest_filter='SavedStates.*'
+//     FERROLUME_WRITE_SAVED_STATES=1 xvfb-run -a build/tests/host/ferrolume_juce_host_tests --gtest_filter='SavedVst3States.*'
+// to write the files of the newest version listed, and commit them. With the variable set the two
+// tests write and then skip: they compare nothing, and must not pass for a check.
 
 #include "pedals/tessary/TessaryParameters.h"
 
@@ -56,6 +58,12 @@ inline std::vector<Setting> settings()
 inline juce::File file (const juce::String& version, const Setting& setting, const char* kind)
 {
     return juce::File (FERROLUME_SAVED_STATES).getChildFile (version).getChildFile (juce::String (setting.name) + "." + kind);
+}
+
+/** The folder of the newest version listed, the one written on request. */
+inline juce::File newestFolder()
+{
+    return juce::File (FERROLUME_SAVED_STATES).getChildFile (versions().back());
 }
 
 /** Runs check (isNewest, setting, bytes) on every kept file of a kind; a missing file fails. */

@@ -557,8 +557,9 @@ TEST_F (RenderTool, ALongRenderTakesNoMoreMemoryThanAShortOne)
 }
 
 // The output of a fixed short input and settings must not drift. To regenerate the reference after
-// an intended change of sound, run this test with FERROLUME_REGENERATE_REFERENCE=1 and commit
-// tests/data/render-reference.wav.
+// an intended change of sound, run `make update-render-reference` (this test with
+// FERROLUME_REGENERATE_REFERENCE=1, which writes tests/data/render-reference.wav and then skips, as
+// it compared nothing) and commit the file.
 TEST_F (RenderTool, MatchesTheCommittedReferenceRender)
 {
     const auto input = file ("reference-input.wav");
@@ -570,7 +571,10 @@ TEST_F (RenderTool, MatchesTheCommittedReferenceRender)
 
     const juce::File reference (FERROLUME_RENDER_REFERENCE);
     if (juce::SystemStats::getEnvironmentVariable ("FERROLUME_REGENERATE_REFERENCE", {}).isNotEmpty())
-        ASSERT_TRUE (out.copyFileTo (reference));
+    {
+        ASSERT_TRUE (out.copyFileTo (reference)) << reference.getFullPathName();
+        GTEST_SKIP() << "wrote " << reference.getFullPathName() << ": not a comparison (FERROLUME_REGENERATE_REFERENCE is set)";
+    }
 
     const auto expected = readWav (reference);
     const auto actual = readWav (out);
