@@ -1,13 +1,19 @@
 // The Tessary editor compared pixel for pixel with committed pictures of it, at several widths and
-// display scales, with the footswitch on and off, every lever position and knobs all over their
-// ranges, and once with the focus ring around a knob. The pictures in tests/data/editor/ were painted by resampling the whole skin and every
-// knob afresh at each paint; whatever the editor keeps between paints must give the same pixels.
-// The sync toggle, drawn over the skin after the pictures were made, is left out of the
-// comparison: its rectangle (and the pixel around it that resampling may touch) is masked.
+// display scales, with the footswitch on and off, every lever position ("Analytical" and
+// "Difference" at every width, "Binary" at 640 pixels) and knobs all over their ranges, and once
+// with the focus ring around a knob. The comparison is exact: a pixel that differs by one level
+// fails, as in the Windows module's check against the Linux build. Most of the pictures in
+// tests/data/editor/ were painted before the editor kept anything between paints, by resampling
+// the whole skin and every knob afresh at each paint; whatever it keeps now must give the same
+// pixels. The sync toggle, which most of the pictures predate, is left out of the comparison: its
+// rectangle (and the pixel around it that resampling may touch) is masked.
 //
 // To make the pictures again (only when what the editor shows is meant to change), from the top
 // of the source tree:
-//     FERROLUME_WRITE_EDITOR_PICTURES=1 xvfb-run -a build/tests/editor/ferrolume_editor_tests --gtest_filter='*EditorPictures*'
+//     make update-editor-pictures                                every picture
+//     make update-editor-pictures EDITOR_PICTURES=on_binary_640  one, by its test's name
+// which run these tests with FERROLUME_WRITE_EDITOR_PICTURES=1: each writes its picture and then
+// skips, as it compared nothing.
 
 #include "EditorTestSupport.h"
 #include "pedals/tessary/TessaryDescriptor.h"
@@ -35,7 +41,8 @@ struct PictureCase
     int tabs = 0; // Tab presses after the window gets the keyboard: the ring around that control
 };
 
-const std::vector<Setting> onBinary {}; // the defaults
+const std::vector<Setting> onAnalytical {}; // the defaults: the lever in the middle
+const std::vector<Setting> onBinary { { "mode", 0.0f } };
 const std::vector<Setting> offAnalytical { { "active", 0.0f }, { "mode", 1.0f }, { "steps", 4.0f }, { "rate", 0.13f }, { "depth", 0.87f }, { "pattern", 0.61f }, { "mix", 0.3f } };
 const std::vector<Setting> onDifference { { "active", 1.0f }, { "mode", 2.0f }, { "steps", 0.0f }, { "rate", 1.0f }, { "depth", 0.0f }, { "pattern", 0.333f }, { "mix", 1.0f } };
 
@@ -45,7 +52,7 @@ std::vector<PictureCase> pictureCases()
 
     for (const auto width : { 640, 960, 1280 })
     {
-        cases.push_back ({ "on-binary", width, 1.0f, onBinary });
+        cases.push_back ({ "on-analytical", width, 1.0f, onAnalytical });
         cases.push_back ({ "off-analytical", width, 1.0f, offAnalytical });
         cases.push_back ({ "on-difference", width, 1.0f, onDifference });
     }
@@ -54,8 +61,11 @@ std::vector<PictureCase> pictureCases()
     cases.push_back ({ "off-analytical", 640, 2.0f, offAnalytical });
     cases.push_back ({ "on-difference", 640, 1.5f, onDifference });
 
+    // The lever up ("Binary").
+    cases.push_back ({ "on-binary", 640, 1.0f, onBinary });
+
     // The focus ring around the Rate knob.
-    cases.push_back ({ "on-binary-rate-focused", 640, 1.0f, onBinary, 2 });
+    cases.push_back ({ "on-analytical-rate-focused", 640, 1.0f, onAnalytical, 2 });
     return cases;
 }
 
@@ -127,7 +137,7 @@ TEST_P (EditorPictures, MatchTheCommittedPictureExactly)
     if (std::getenv ("FERROLUME_WRITE_EDITOR_PICTURES") != nullptr)
     {
         ASSERT_TRUE (writePng (picture, file)) << file.getFullPathName();
-        GTEST_SKIP() << "wrote " << file.getFullPathName();
+        GTEST_SKIP() << "wrote " << file.getFullPathName() << ": not a comparison (FERROLUME_WRITE_EDITOR_PICTURES is set)";
     }
 
     const auto expected = juce::ImageFileFormat::loadFrom (file).convertedToFormat (juce::Image::RGB);
