@@ -25,7 +25,10 @@ namespace
 {
 // The reference keeps every sample with nine significant digits, enough to give the float back.
 constexpr double sampleTolerance = 0.0;
-constexpr int pixelTolerance = 2;
+// The editor's pixels, exactly: as the Windows module's are compared with the reference
+// (EditorChecks.cpp) and the editor tests' pictures with theirs, a pixel that differs by one level
+// is a change in what the user sees.
+constexpr int pixelTolerance = 0;
 
 bool makeReference (ReferenceData& reference)
 {
