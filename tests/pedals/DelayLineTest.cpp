@@ -2,7 +2,8 @@
 // gliding delays (whose reads follow one run of memory, or two), delays that jump about (whose
 // reads are gathered one by one), delays beyond the line and NaN, reads across the ring's end,
 // and blocks of every length up to the longest. Each on every instruction set the engine is
-// compiled for, as the engine inlines the line's code into each of its renderers.
+// compiled for, as the engine inlines the line's code into each of its renderers; on a processor
+// without one of them, the test checks the others and then skips, naming the set it could not check.
 
 #include "pedals/tessary/DelayLine.h"
 #include "pedals/tessary/TessaryDSP.h"
@@ -50,15 +51,37 @@ struct Reader
     ReadBlock read;
 };
 
-std::vector<Reader> readersHere()
+std::vector<Reader> everyReader()
 {
     std::vector<Reader> readers { { "baseline", TessaryDSP::InstructionSet::baseline, readBaseline } };
 #if TESSARY_WIDE_RENDERERS
     readers.push_back ({ "AVX2", TessaryDSP::InstructionSet::avx2, readAvx2 });
     readers.push_back ({ "AVX-512", TessaryDSP::InstructionSet::avx512, readAvx512 });
 #endif
+    return readers;
+}
+
+std::vector<Reader> readersHere()
+{
+    auto readers = everyReader();
     readers.erase (std::remove_if (readers.begin(), readers.end(), [] (const Reader& r) { return ! TessaryDSP::supports (r.set); }), readers.end());
     return readers;
+}
+
+/** Why not every reader could be checked here, or nothing when all were: the test then skips,
+    after checking the readers there are, so that a machine without AVX-512 (say) never passes it
+    for a check of that set's reader. */
+std::string readersNotCheckedHere()
+{
+#if TESSARY_WIDE_RENDERERS
+    std::string missing;
+    for (const auto& reader : everyReader())
+        if (! TessaryDSP::supports (reader.set))
+            missing += (missing.empty() ? "" : ", ") + std::string (reader.name);
+    return missing.empty() ? std::string() : "this processor lacks " + missing + ", whose reads were not checked";
+#else
+    return "this build has no AVX2 or AVX-512 readers: only the baseline reads were checked";
+#endif
 }
 
 struct DelayCase
@@ -128,4 +151,7 @@ TEST (DelayLine, BlockReadsEqualThePlainLineBitForBit)
                     }
                 }
             }
+
+    if (const auto why = readersNotCheckedHere(); ! why.empty())
+        GTEST_SKIP() << why;
 }

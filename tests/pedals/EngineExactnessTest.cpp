@@ -3,6 +3,8 @@
 // count and extreme of the controls, at several sample rates and block sizes, including settings
 // that change while it runs. And against the plain form
 // on the C library's elementary functions, which round a value in a thousand or so differently.
+// On a processor without one of the instruction sets, the tests that compare every set check the
+// others and then skip, naming the set they could not check.
 
 #include "pedals/tessary/TessaryDSP.h"
 #include "support/EngineHarness.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace
@@ -95,18 +98,38 @@ const char* nameOf (InstructionSet set)
                                                                                       : "AVX-512";
 }
 
+constexpr InstructionSet everyInstructionSet[] { InstructionSet::baseline, InstructionSet::avx2, InstructionSet::avx512 };
+
 /** The instruction sets the engine can render with here; each must give the same samples. */
 std::vector<InstructionSet> instructionSetsHere()
 {
     std::vector<InstructionSet> sets;
-    for (auto set : { InstructionSet::baseline, InstructionSet::avx2, InstructionSet::avx512 })
-    {
+    for (auto set : everyInstructionSet)
         if (TessaryDSP::supports (set))
             sets.push_back (set);
-        else
-            std::printf ("%s: not supported here, not checked\n", nameOf (set));
-    }
     return sets;
+}
+
+/** Why a test that compares every instruction set could not compare them all here, or nothing
+    when it could: the test then skips, after checking the sets there are, so that a machine
+    without AVX-512 (say) never passes it for a check of that set's renderer. */
+std::string instructionSetsNotCheckedHere()
+{
+    std::string missing, checked;
+    for (auto set : everyInstructionSet)
+    {
+        auto& list = TessaryDSP::supports (set) ? checked : missing;
+        list += (list.empty() ? "" : ", ") + std::string (nameOf (set));
+    }
+
+    if (missing.empty())
+        return {};
+
+#if TESSARY_WIDE_RENDERERS
+    return "this processor lacks " + missing + ", whose renderers were not checked (only " + checked + ")";
+#else
+    return "this build has no renderers for " + missing + ", so they were not checked (only " + checked + ")";
+#endif
 }
 
 TessaryDSP engineWith (InstructionSet set)
@@ -129,6 +152,9 @@ TEST (EngineExactness, OptimisedRenderEqualsThePlainFormBitForBit)
             ASSERT_EQ (firstDifference (plain, fast), -1) << c << ", " << nameOf (set);
         }
     });
+
+    if (const auto why = instructionSetsNotCheckedHere(); ! why.empty())
+        GTEST_SKIP() << why;
 }
 
 TEST (EngineExactness, NewEnginesUseTheWidestInstructionSetHere)
@@ -176,4 +202,7 @@ TEST (EngineExactness, MonoAndSilenceMatchToo)
             }
         }
     }
+
+    if (const auto why = instructionSetsNotCheckedHere(); ! why.empty())
+        GTEST_SKIP() << why;
 }
