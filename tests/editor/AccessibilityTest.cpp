@@ -1,6 +1,7 @@
-// The pedal as a screen reader meets it, through JUCE's accessibility interface (what
-// reaches Windows UI Automation and macOS): the window's title, the knobs as sliders with their
-// parameter's name and text, the footswitch as a toggle and the lever as a choice of positions.
+// The pedal as a screen reader meets it, through JUCE's accessibility interface (what reaches
+// Windows UI Automation; on Linux, JUCE 7 hands it to no screen reader, and these tests read it
+// directly): the window's title, the knobs as sliders with their parameter's name and text, the
+// footswitch as a toggle and the lever as a choice of positions.
 
 #include "EditorTestSupport.h"
 #include "pedals/tessary/TessaryDescriptor.h"

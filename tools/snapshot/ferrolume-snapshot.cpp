@@ -3,12 +3,14 @@
 //     ferrolume-snapshot [--set id=value ...] [--width N] OUTPUT.png
 //
 // JUCE's windowing needs an X display; on a machine without one, run it under
-// xvfb-run. The pictures in docs/ are made from the top of the source tree with:
+// xvfb-run. tools/update-docs.sh makes the editor's pictures in docs/ with it, one for each lever
+// position, from the top of the source tree:
 //
-//     xvfb-run -a build/tools/snapshot/ferrolume-snapshot docs/editor-on-640.png
-//     xvfb-run -a build/tools/snapshot/ferrolume-snapshot --set active=off docs/editor-off-640.png
-//     xvfb-run -a build/tools/snapshot/ferrolume-snapshot --width 1280 docs/editor-on-1280.png
-//     xvfb-run -a build/tools/snapshot/ferrolume-snapshot --width 1280 --set active=off docs/editor-off-1280.png
+//     xvfb-run -a build/tools/snapshot/ferrolume-snapshot --set mode=Binary docs/editor-binary-640.png
+//     xvfb-run -a build/tools/snapshot/ferrolume-snapshot --set mode=Analytical docs/editor-analytical-640.png
+//     xvfb-run -a build/tools/snapshot/ferrolume-snapshot --set mode=Difference docs/editor-difference-640.png
+//
+// and the two halves of docs/pedal.png at 480 pixels.
 
 #include "ParameterResolver.h"
 
