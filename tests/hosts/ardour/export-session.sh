@@ -11,7 +11,7 @@
 #           starts at 0, so START moves the export, not the input
 #
 # Environment (all optional):
-#   FERROLUME_SETTINGS  the plug-in's parameters as name=value pairs, each value normalised
+#   FERROLUME_SETTINGS  the plug-in's parameters as name=value pairs (empty: none), each value normalised
 #                       (0..1 over the range; a choice's index / (choices - 1)); default: Sync on,
 #                       Mode Binary, 16 steps, Rate 1/16, Depth 1, Mix 1, Active on
 #   FERROLUME_PLUGIN    another plug-in instead: an LV2 URI (lv2) or a VST3 name (vst3)
@@ -41,7 +41,7 @@ signal="${FERROLUME_SIGNAL:-dc}"
 
 # Rate 0.78125 is the middle of the 13th of the knob's 16 stretches: 1/16 when synced
 # (source/pedals/tessary/TessaryNoteValues.h). Steps 1 = the 5th choice (16), Mode 0 = Binary.
-settings="${FERROLUME_SETTINGS:-steps=1 rate=0.78125 depth=1 mix=1 mode=0 active=1 sync=1}"
+settings="${FERROLUME_SETTINGS-steps=1 rate=0.78125 depth=1 mix=1 mode=0 active=1 sync=1}"
 
 case "$format" in
     lv2) plugin="${FERROLUME_PLUGIN:-urn:quorvane:ferrolume}"; bundle="$HOME/.lv2/Ferrolume.lv2" ;;
