@@ -182,6 +182,8 @@ local function export (dir, name, format, id, start, length, outdir, outname, pr
 		print (string.format ("  set %-12s %g -> %g", key, normalised, c:get_value ()))
 	end
 
+	print (string.format ("  the plug-in's latency: %d samples", proc:signal_latency ()))
+
 	Session:save_state ("", false, false, false, false, false)
 
 	local e = Session:simple_export ()
