@@ -2,10 +2,9 @@
 // the arithmetic for a table of time signatures and places in a block, and what the supplement
 // does to a sequence (adds the running beat once, leaves everything else as the host sent it).
 
+#include "framework/lv2/Lv2AtomUtilities.h"
 #include "framework/lv2/Lv2SongPosition.h"
 
-#include <lv2/atom/forge.h>
-#include <lv2/atom/util.h>
 #include <lv2/patch/patch.h>
 #include <lv2/time/time.h>
 

@@ -8,9 +8,10 @@
 #include "pedals/tessary/TessaryNoteValues.h"
 #include "pedals/tessary/TessaryParameters.h"
 
+#include "framework/lv2/Lv2AtomUtilities.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <lilv/lilv.h>
-#include <lv2/atom/forge.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>

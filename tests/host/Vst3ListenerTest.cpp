@@ -1,9 +1,10 @@
 // What a listener hears while a control moves, through the built VST3: a quiet sine plays, settles,
 // and then one control changes at a block's start. Two figures tell a click or a warble from the
 // pedal's own movement: the largest sample-to-sample jump in the 50 ms after the change, over the
-// largest in the same stretch of the same song with nothing changed, and the largest short-term
-// pitch deviation (cycle by cycle, in cents) there against the unchanged stretch's. The bounds are
-// what the pedal does today, with a margin: a change that starts to click fails here.
+// largest in the same stretch of the song played without the change, with the old settings and with
+// the new ones throughout; and the largest short-term pitch deviation there (cycle by cycle, from
+// rising zero crossing to rising zero crossing, in cents from the tone). The bounds are what the
+// pedal does today, with a margin: a change that starts to click or to warble more fails here.
 //
 // Some changes are audible on purpose: the footswitch switches hard, without a crossfade, and the
 // effect comes back with the state it had; a new Mode glides the voicing (the dry delay among it)
@@ -12,10 +13,11 @@
 #include "Vst3Instance.h"
 #include "host/Vst3ParameterChanges.h"
 
-#include "pedals/tessary/TessaryParameters.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iomanip>
 #include <string>
@@ -57,37 +59,52 @@ constexpr double mode (int index) { return index / 2.0; }
 
 std::vector<ListenerCase> listenerCases()
 {
-    std::vector<ListenerCase> cases;
+    // Jumps: no change may jump more than half as far again as the steadier of the two settings
+    // does by itself, but the footswitch, which switches hard. Pitch: today's deviation and half
+    // as much again; the new Mode's voicing glides over 30 ms and bends the tone on purpose, and a
+    // Mix change crossfades the dry sound into the phase-shifted wet one.
+    constexpr double noClick = 1.5, hardSwitch = 20.0;
     const char* modeNames[] = { "Binary", "Analytical", "Difference" };
+    const double modeCents[3][3] = { { 0.0, 150.0, 430.0 }, { 140.0, 0.0, 80.0 }, { 220.0, 60.0, 0.0 } };
 
+    std::vector<ListenerCase> cases;
     for (int from = 0; from < 3; ++from)
         for (int to = 0; to < 3; ++to)
             if (from != to)
                 cases.push_back ({ std::string ("Mode") + modeNames[from] + "To" + modeNames[to],
                                    { { "mode", mode (from) }, { "depth", 0.7 } },
                                    { { "mode", mode (to) } },
-                                   3.0,
-                                   60.0 });
+                                   noClick,
+                                   modeCents[from][to] });
 
-    cases.push_back ({ "StepsUp", { { "steps", steps (1) } }, { { "steps", steps (4) } }, 3.0, 60.0 });
-    cases.push_back ({ "StepsDown", { { "steps", steps (4) } }, { { "steps", steps (0) } }, 3.0, 60.0 });
-    cases.push_back ({ "Pattern", { { "steps", steps (3) } }, { { "pattern", 0.9 } }, 3.0, 60.0 });
-    cases.push_back ({ "SyncOn", {}, { { "sync", 1.0 } }, 3.0, 60.0 });
-    cases.push_back ({ "SyncOff", { { "sync", 1.0 } }, { { "sync", 0.0 } }, 3.0, 60.0 });
-    cases.push_back ({ "DepthUp", { { "depth", 0.0 } }, { { "depth", 1.0 } }, 3.0, 60.0 });
-    cases.push_back ({ "DepthDown", { { "depth", 1.0 } }, { { "depth", 0.0 } }, 3.0, 60.0 });
-    cases.push_back ({ "MixUp", { { "mix", 0.0 } }, { { "mix", 1.0 } }, 3.0, 60.0 });
-    cases.push_back ({ "MixDown", { { "mix", 1.0 } }, { { "mix", 0.0 } }, 3.0, 60.0 });
-    cases.push_back ({ "FootswitchOff", { { "depth", 1.0 } }, { { "active", 0.0 } }, 3.0, 60.0 });
-    cases.push_back ({ "FootswitchOn", { { "depth", 1.0 }, { "active", 0.0 } }, { { "active", 1.0 } }, 3.0, 60.0 });
-    cases.push_back ({ "LocateWhileSynced", { { "sync", 1.0 }, { "steps", steps (4) } }, {}, 3.0, 60.0, true });
+    cases.push_back ({ "StepsUp", { { "steps", steps (1) } }, { { "steps", steps (4) } }, noClick, 20.0 });
+    cases.push_back ({ "StepsDown", { { "steps", steps (4) } }, { { "steps", steps (0) } }, noClick, 20.0 });
+    cases.push_back ({ "Pattern", { { "steps", steps (3) } }, { { "pattern", 0.9 } }, noClick, 20.0 });
+    cases.push_back ({ "SyncOn", {}, { { "sync", 1.0 } }, noClick, 20.0 });
+    cases.push_back ({ "SyncOff", { { "sync", 1.0 } }, { { "sync", 0.0 } }, noClick, 20.0 });
+    cases.push_back ({ "DepthUp", { { "depth", 0.0 } }, { { "depth", 1.0 } }, noClick, 25.0 });
+    cases.push_back ({ "DepthDown", { { "depth", 1.0 } }, { { "depth", 0.0 } }, noClick, 25.0 });
+    cases.push_back ({ "MixUp", { { "mix", 0.0 } }, { { "mix", 1.0 } }, noClick, 110.0 });
+    cases.push_back ({ "MixDown", { { "mix", 1.0 } }, { { "mix", 0.0 } }, noClick, 110.0 });
+    cases.push_back ({ "FootswitchOff", { { "depth", 1.0 } }, { { "active", 0.0 } }, hardSwitch, 4000.0 });
+    cases.push_back ({ "FootswitchOn", { { "depth", 1.0 }, { "active", 0.0 } }, { { "active", 1.0 } }, hardSwitch, 510.0 });
+    cases.push_back ({ "LocateWhileSynced", { { "sync", 1.0 }, { "steps", steps (4) } }, {}, noClick, 20.0, true });
     return cases;
 }
 
-/** Plays the sine through a new instance for two seconds; with @p withChange the case's change
-    (or locate) happens at changeAt. Returns the left channel. */
-std::vector<float> play (const ListenerCase& c, bool withChange)
+enum class Change
 {
+    never,
+    atChangeAt,
+    fromTheStart
+};
+
+/** Plays the sine through a new instance for two seconds, with the case's change (or locate)
+    never, at changeAt or from the start. Returns the left channel. */
+std::vector<float> play (const ListenerCase& c, Change when)
+{
+    const auto changeBlock = when == Change::atChangeAt ? changeAt : (when == Change::fromTheStart ? 0 : -1);
+
     Instance instance;
     EXPECT_TRUE (instance.startProcessing (sampleRate, blockSize));
 
@@ -103,7 +120,7 @@ std::vector<float> play (const ListenerCase& c, bool withChange)
         if (start == 0)
             for (const auto& s : c.before)
                 changes.addPoint (productVst3::parameterIdFor (s.id), 0, s.normalised);
-        if (withChange && start == changeAt)
+        if (start == changeBlock)
         {
             for (const auto& s : c.change)
                 changes.addPoint (productVst3::parameterIdFor (s.id), 0, s.normalised);
@@ -168,17 +185,18 @@ class ListenerTest : public testing::TestWithParam<ListenerCase>
 TEST_P (ListenerTest, NoClickOrWarbleBeyondThePedalsOwnWhenAControlMoves)
 {
     const auto& c = GetParam();
-    const auto changed = play (c, true);
-    const auto unchanged = play (c, false);
+    const auto changed = play (c, Change::atChangeAt);
+    const auto before = play (c, Change::never);
+    const auto after = play (c, Change::fromTheStart);
 
     const auto jump = largestJump (changed, changeAt, windowLength);
-    const auto steadyJump = std::max (largestJump (unchanged, changeAt, windowLength), 1.0e-9);
+    const auto steadyJump = std::max ({ largestJump (before, changeAt, windowLength), largestJump (after, changeAt, windowLength), 1.0e-9 });
     const auto cents = largestPitchDeviation (changed, changeAt, windowLength);
-    const auto steadyCents = largestPitchDeviation (unchanged, changeAt, windowLength);
+    const auto steadyCents = std::max (largestPitchDeviation (before, changeAt, windowLength), largestPitchDeviation (after, changeAt, windowLength));
 
     std::cout << std::fixed << std::setprecision (4) << std::setw (28) << std::left << c.name << " jump " << jump << " (unchanged "
               << steadyJump << ", ratio " << jump / steadyJump << "), pitch deviation " << std::setprecision (1) << cents
-              << " cents (unchanged " << steadyCents << ")\n";
+              << " cents (unchanged " << steadyCents << ")" << std::endl;
 
     EXPECT_LE (jump / steadyJump, c.jumpRatioBound);
     EXPECT_LE (cents, c.centsBound);

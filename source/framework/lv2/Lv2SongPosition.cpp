@@ -1,6 +1,6 @@
 #include "framework/lv2/Lv2SongPosition.h"
 
-#include <lv2/atom/util.h>
+#include "framework/lv2/Lv2AtomUtilities.h"
 #include <lv2/time/time.h>
 
 #include <cmath>
