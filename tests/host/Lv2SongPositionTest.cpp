@@ -2,8 +2,8 @@
 // the arithmetic for a table of time signatures and places in a block, and what the supplement
 // does to a sequence (adds the running beat once, leaves everything else as the host sent it).
 
-#include "framework/lv2/Lv2AtomUtilities.h"
 #include "framework/lv2/Lv2SongPosition.h"
+#include "framework/lv2/Lv2AtomUtilities.h"
 
 #include <lv2/patch/patch.h>
 #include <lv2/time/time.h>

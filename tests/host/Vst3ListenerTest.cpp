@@ -32,7 +32,7 @@ constexpr int blockSize = 256;
 constexpr float amplitude = 0.1f;
 constexpr double toneHz = 441.0;
 constexpr int changeAt = 48000 - (48000 % blockSize); // a block's start, a second in
-constexpr int windowLength = 2400;                      // 50 ms
+constexpr int windowLength = 2400;                    // 50 ms
 
 /** A control's normalised value, as the host sends it. */
 struct Setting

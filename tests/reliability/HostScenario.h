@@ -121,7 +121,11 @@ public:
             case 4: positionQuarters = hostile(); break;
             case 5: tempoBpm.reset(); break;
             case 6: positionQuarters.reset(); break;
-            default: tempoBpm = 120.0; positionQuarters = 0.0; playing = true; break;
+            default:
+                tempoBpm = 120.0;
+                positionQuarters = 0.0;
+                playing = true;
+                break;
         }
     }
 };

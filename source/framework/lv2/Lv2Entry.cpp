@@ -39,8 +39,7 @@ const LV2_Descriptor& juceDescriptor() { return *JuceLv2Descriptor (0); }
 /** JUCE's client numbers the audio inputs, then the audio outputs, then its event input. */
 uint32_t eventInputPort()
 {
-    static const auto port = []
-    {
+    static const auto port = [] {
         const std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
         return static_cast<uint32_t> (processor->getTotalNumInputChannels() + processor->getTotalNumOutputChannels());
     }();
@@ -183,8 +182,7 @@ extern "C" LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t 
     if (juceUi == nullptr)
         return nullptr;
 
-    static const LV2UI_Descriptor descriptor = [juceUi]
-    {
+    static const LV2UI_Descriptor descriptor = [juceUi] {
         auto copy = *juceUi;
         copy.instantiate = instantiateUi;
         return copy;
