@@ -79,7 +79,7 @@ rm -rf "$session"
 # Ardour's own configuration and caches for this run only, with the export format beside them
 export XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$XDG_CONFIG_HOME/ardour7/export" "$XDG_CACHE_HOME"
-cp "$here"/export/ferrolume-float-wav.format "$here"/export/ferrolume-float-wav.preset "$XDG_CONFIG_HOME/ardour7/export/"
+cp "$here"/export/ferrolume-float-wav.preset "$XDG_CONFIG_HOME/ardour7/export/"
 preset=3084ded8-0b5e-4fd8-ad67-8f950f5d0e7d
 
 # Ardour's Lua tool reads VST3 plug-ins from its cache only: its scanner indexes them first
