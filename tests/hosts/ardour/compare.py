@@ -71,11 +71,11 @@ def read_wav(path):
 def analytic_magnitude(x):
     """|x + i H(x)|: the instantaneous amplitude of a signal such as a sine, without a window's smear."""
     n = len(x)
-    spectrum = np.fft.rfft(x)
-    spectrum[1:(n + 1) // 2] *= 2  # the negative frequencies folded onto the positive ones
+    bins = np.fft.rfft(x)
+    bins[1:(n + 1) // 2] *= 2  # the negative frequencies folded onto the positive ones
     full = np.zeros(n, dtype=complex)
-    full[: len(spectrum)] = spectrum
-    full[len(spectrum):] = 0
+    full[: len(bins)] = bins
+    full[len(bins):] = 0
     return np.abs(np.fft.ifft(full))
 
 
