@@ -4,8 +4,9 @@
 // Many (Ardour, jalv, any host on JACK's transport) give it as a bar and a beat within the bar,
 // without the running beat number (time:beat) that JUCE's LV2 client reads as the position; the
 // plug-in then sees a tempo and a playing transport but no position, and a clock that follows the
-// song cannot lock to it. Such hosts also send the object only when the transport or the tempo
-// changes, not in every block. This supplies the running position from what the host gave.
+// song cannot lock to it. Some send the object only when the transport or the tempo changes (the
+// plug-in runs on between them), others in every block (Ardour while it exports, its beat rounded to
+// 1/1920). This supplies the running position from what the host gave.
 
 #include <lv2/atom/atom.h>
 #include <lv2/urid/urid.h>
