@@ -171,8 +171,10 @@ fuzz:
 
 # Releases. `make dist` puts into dist/, each named with the version (written once, in
 # CMakeLists.txt): the Windows installer and a zip of the Windows bundle with the presets, the
-# Debian package, and SHA256SUMS. `make check-dist` checks them where they land: the installer under
-# Wine in a fresh prefix, the package installed on this machine and removed again (needs root).
+# Debian package, and SHA256SUMS. `make check-dist` makes them and checks them where they land: the
+# system's apt sources as they were before (the build fetches Debian's source packages with an apt
+# configuration of its own, tools/dist/fetch-debian-source.sh), the installer under Wine in a fresh
+# prefix, the package installed on this machine and removed again (needs root).
 VERSION := $(shell sed -n 's/^project.Ferrolume VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DIST_DIR ?= dist
 DIST_PACKAGES = nsis lintian
@@ -183,7 +185,10 @@ dist: build-run windows
 	@tools/install-deps.sh $(DIST_PACKAGES)
 	tools/dist/make-dist.sh "$(BUILD_DIR)" "$(WINDOWS_BUILD_DIR)" "$(VERSION)" "$(DIST_DIR)"
 
-check-dist: dist
+check-dist:
+	@tools/dist/apt-sources.sh save "$(BUILD_DIR)/apt-sources-before-dist.txt"
+	@$(MAKE) --no-print-directory dist
+	tools/dist/apt-sources.sh compare "$(BUILD_DIR)/apt-sources-before-dist.txt"
 	cmake --build "$(WINDOWS_BUILD_DIR)" --target ferrolume_wine_host --parallel $(WINDOWS_JOBS)
 	cd "$(DIST_DIR)" && sha256sum -c SHA256SUMS
 	tools/dist/check-deb.sh "$(DIST_DIR)/ferrolume_$(VERSION)_amd64.deb" "$(BUILD_DIR)" "$(VERSION)"

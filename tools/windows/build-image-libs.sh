@@ -32,38 +32,16 @@ if [ -f "$stamp" ]; then
     exit 0
 fi
 
-sudo=
-if [ "$(id -u)" -ne 0 ]; then
-    sudo=sudo
-fi
-
-# apt-get source needs a deb-src entry; this one names the distribution's main archive.
-deb_src=/etc/apt/sources.list.d/ferrolume-deb-src.sources
-if [ ! -f "$deb_src" ]; then
-    echo "Adding $deb_src"
-    $sudo tee "$deb_src" > /dev/null <<'EOF'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-fi
-
-has_source() {
-    apt-cache showsrc "$1" 2>/dev/null | grep -qx "Version: $2"
-}
-if ! has_source "$PNG_SOURCE" "$PNG_VERSION" || ! has_source "$JPEG_SOURCE" "$JPEG_VERSION"; then
-    $sudo apt-get update -q
-fi
+# The source packages come from Debian's archive through an apt configuration of the build's own
+# (tools/dist/fetch-debian-source.sh): the system's apt sources stay as they are.
+apt_state="$work/apt"
 
 # Unpacks one source package into its own folder (the folder name carries the version).
 fetch_source() {
     local name="$1" version="$2" folder="$work/$1-${2#*:}"
     if [ ! -d "$folder/src" ]; then
         rm -rf "$folder"
-        mkdir -p "$folder"
-        (cd "$folder" && apt-get source -q "$name=$version" > fetch.log)
+        "$root/tools/dist/fetch-debian-source.sh" "$name" "$version" "$folder" "$apt_state" >&2
         local unpacked
         unpacked="$(find "$folder" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
         mv "$unpacked" "$folder/src"
