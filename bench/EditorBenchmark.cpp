@@ -19,11 +19,13 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace juce
@@ -168,6 +170,87 @@ double measureEmptyWindow (int width, int height, double idleSeconds)
     drainMessages();
     return percent;
 }
+/** A song at 120 bpm, moving on with the blocks the audio thread plays. */
+struct PlayingSong : juce::AudioPlayHead
+{
+    std::atomic<double> quarters { 0.0 };
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setPpqPosition (quarters.load());
+        info.setIsPlaying (true);
+        return info;
+    }
+};
+
+/** The process's processor time, as a percentage of one core, over @p seconds of the message loop
+    while an audio thread plays 10 ms blocks in real time: 16 steps synced at 1/16 and 120 bpm, so
+    that the step lights change eight times a second. */
+double measurePlaying (PedalPluginProcessor& processor, double seconds)
+{
+    PlayingSong song;
+    processor.setPlayHead (&song);
+    processor.prepareToPlay (48000.0, 480);
+    std::atomic<bool> stop { false };
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> block (2, 480);
+        juce::MidiBuffer midi;
+        auto next = Clock::now();
+        while (! stop.load())
+        {
+            block.clear();
+            processor.processBlock (block, midi);
+            song.quarters = song.quarters.load() + 480.0 * 120.0 / (60.0 * 48000.0);
+            next += std::chrono::milliseconds (10);
+            std::this_thread::sleep_until (next);
+        }
+    });
+
+    runMessageLoopFor (1.0);
+    const auto cpuBefore = processCpuSeconds();
+    const auto wallBefore = Clock::now();
+    runMessageLoopFor (seconds);
+    const auto percent = 100.0 * (processCpuSeconds() - cpuBefore) / secondsSince (wallBefore);
+
+    stop = true;
+    audio.join();
+    processor.setPlayHead (nullptr);
+    return percent;
+}
+
+/** The playing figure with the editor open at @p width, with JUCE's empty window of its size in
+    its place, and with no window at all. */
+void measureWhilePlaying (PedalPluginProcessor& processor, int width, double seconds)
+{
+    for (const auto& [id, value] : { std::pair<const char*, float> { "sync", 1.0f }, { "steps", 1.0f }, { "rate", 0.781f } })
+        if (auto* parameter = processor.getValueTreeState().getParameter (id))
+            parameter->setValueNotifyingHost (value);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    editor->setBoundsConstrained (editor->getBounds().withWidth (width));
+    editor->addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
+    editor->setVisible (true);
+    const auto height = editor->getHeight();
+    const auto withEditor = measurePlaying (processor, seconds);
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+    drainMessages();
+
+    juce::Component empty;
+    empty.setSize (width, height);
+    empty.addToDesktop (juce::ComponentPeer::windowIgnoresKeyPresses);
+    empty.setVisible (true);
+    const auto withEmptyWindow = measurePlaying (processor, seconds);
+    empty.removeFromDesktop();
+    drainMessages();
+
+    const auto alone = measurePlaying (processor, seconds);
+    std::printf ("%4d x %-5d %22.2f %22.2f %18.2f\n", width, height, withEditor, withEmptyWindow, alone);
+    std::fflush (stdout);
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -219,6 +302,11 @@ int main (int argc, char* argv[])
                      f.width, f.height, f.frameAfterResizeMs, f.fullFrameMs, f.idleTickMs, f.idleCpuPercent, floor);
         std::fflush (stdout);
     }
+
+    std::printf ("\nWhile 16 synced steps play at 1/16 and 120 bpm (CPU %% of a core over %.0f s, audio thread included)\n", idleSeconds);
+    std::printf ("%-12s %22s %22s %18s\n", "size", "editor open %", "empty window %", "no window %");
+    for (const auto width : widths)
+        measureWhilePlaying (processor, width, idleSeconds);
 
     return 0;
 }

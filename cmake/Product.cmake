@@ -7,7 +7,8 @@ juce_add_binary_data(ferrolume_assets
     SOURCES
         "${CMAKE_SOURCE_DIR}/assets/skin.png"
         "${CMAKE_SOURCE_DIR}/assets/lever.png"
-        "${CMAKE_SOURCE_DIR}/assets/sync.png")
+        "${CMAKE_SOURCE_DIR}/assets/sync.png"
+        "${CMAKE_SOURCE_DIR}/assets/lights.png")
 set_target_properties(ferrolume_assets PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 
 # Our own code: the pedal framework and the pedals built on it. The plug-in targets, the tools,

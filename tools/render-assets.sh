@@ -5,6 +5,9 @@
 #                     frames stacked top to bottom: lever up, middle, down
 #   assets/sync.png   150 x 330, 8-bit RGBA, not interlaced: two 150 x 165
 #                     frames stacked top to bottom: sync toggle off, on
+#   assets/lights.png 464 x 240, 8-bit RGBA, not interlaced: three 464 x 80
+#                     frames stacked top to bottom: the step lights dark, lit,
+#                     and the marker rings alone
 #
 # Usage: tools/render-assets.sh [--preview]
 #   --preview   skin at half size with light anti-aliasing, written to
@@ -136,4 +139,20 @@ done
 "$CONVERT" "${frames[@]}" -append +repage -depth 8 "${PNG_OPTS[@]}" -define png:color-type=6 \
   "PNG32:$OUT/sync.png"
 
-echo "render-assets: wrote assets/skin.png, assets/lever.png and assets/sync.png in $(( $(date +%s) - start )) s"
+# --- step lights sprite -------------------------------------------------------
+# The dark and the lit frame are the whole face around the lights, rendered
+# like the skin, their edges faded as the sync toggle's are; the third frame is
+# the marker rings alone, on transparency.
+for pass in 0 1; do
+  render "lights_$pass.log" +Ilights.pov "+Olights_$pass.png" +W464 +H80 "${POV_QUALITY[@]}" -UA \
+    "Declare=LightsPass=$pass"
+  "$CONVERT" "lights_$pass.png" -alpha off \
+    -fx 'min(1, min(min(i, w - 1 - i), min(j, h - 1 - j)) / 8)' -colorspace Gray "lights_alpha_$pass.png"
+  "$CONVERT" "lights_$pass.png" -alpha off "lights_alpha_$pass.png" -compose CopyOpacity -composite \
+    "lights_frame_$pass.png"
+done
+render lights_2.log +Ilights.pov +Olights_2.png +W464 +H80 "${POV_QUALITY[@]}" +UA "Declare=LightsPass=2"
+"$CONVERT" lights_frame_0.png lights_frame_1.png lights_2.png -append +repage -depth 8 "${PNG_OPTS[@]}" \
+  -define png:color-type=6 "PNG32:$OUT/lights.png"
+
+echo "render-assets: wrote assets/skin.png, assets/lever.png, assets/sync.png and assets/lights.png in $(( $(date +%s) - start )) s"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Re-makes the README's pictures in docs/ from a build in BUILD_DIR (default build/, after
-# `make build`): the editor with the lever in each of its three positions, a small side-by-side of
+# `make build`): the editor with the lever in each of its three positions, the step lights in each
+# mode, a small side-by-side of
 # the pedal, the demo plot, a synced gate against the beat grid and the overview of the factory
 # presets; and the README's table of the presets. The two pictures of docs/PERFORMANCE.md come from
 # the benchmarks with the figures they show (see there), not from here.
@@ -17,6 +18,12 @@ snapshot="$build_dir/tools/snapshot/ferrolume-snapshot"
 for mode in Binary Analytical Difference; do
     name=$(echo "$mode" | tr '[:upper:]' '[:lower:]')
     xvfb "$snapshot" --set "mode=$mode" "docs/editor-$name-640.png"
+done
+
+# The step lights in each mode: 16 steps of pattern 0.3, at their first step.
+for mode in Binary Analytical Difference; do
+    name=$(echo "$mode" | tr '[:upper:]' '[:lower:]')
+    xvfb "$snapshot" --set "mode=$mode" --set steps=16 --set pattern=0.3 "docs/lights-$name-640.png"
 done
 
 # The small side-by-side for the README: on, and off with the lever down.

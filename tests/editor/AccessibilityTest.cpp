@@ -189,3 +189,46 @@ TEST_F (TessaryAccessibility, PositionChoicesLeaveTheMouseToTheLever)
         EXPECT_EQ (band.getBounds().getY(), lever.getHeight() * static_cast<int> (i) / 3) << i;
     }
 }
+
+TEST_F (TessaryAccessibility, StepLightsAreOneReadOnlyElementThatReadsThePattern)
+{
+    auto* lights = skin.getStepLights (0);
+    ASSERT_NE (lights, nullptr);
+    auto& handler = handlerOf (*lights);
+    EXPECT_EQ (handler.getTitle(), "Steps");
+    EXPECT_EQ (handler.getRole(), juce::AccessibilityRole::staticText);
+    EXPECT_FALSE (lights->getWantsKeyboardFocus());
+    auto* value = handler.getValueInterface();
+    ASSERT_NE (value, nullptr);
+    EXPECT_TRUE (value->isReadOnly());
+
+    // Four steps of "Binary", pattern 0: the two channels' tables, in percent.
+    setRaw (processor, "mode", 0.0f);
+    setRaw (processor, "steps", 2.0f);
+    setRaw (processor, "pattern", 0.0f);
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> block (2, 64);
+    block.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (block, midi);
+    runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 20);
+
+    const auto text = value->getCurrentValueAsString();
+    EXPECT_TRUE (text.startsWith ("4 steps; left: ")) << text;
+    EXPECT_TRUE (text.contains ("; right: ")) << text;
+    EXPECT_TRUE (text.endsWith (" percent")) << text;
+    EXPECT_EQ (text.fromFirstOccurrenceOf ("left: ", false, false).upToFirstOccurrenceOf (" percent", false, false).removeCharacters ("0123456789").length(),
+               juce::String (", , , ").length())
+        << "four levels: " << text;
+
+    // The value names the pattern, not the step that plays: it stays while the steps go round.
+    for (int i = 0; i < 50; ++i)
+        processor.processBlock (block, midi);
+    runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 20);
+    EXPECT_EQ (value->getCurrentValueAsString(), text);
+
+    setRaw (processor, "active", 0.0f);
+    processor.processBlock (block, midi);
+    runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 20);
+    EXPECT_EQ (value->getCurrentValueAsString(), "Off");
+}

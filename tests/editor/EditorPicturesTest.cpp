@@ -5,8 +5,11 @@
 // fails, as in the Windows module's check against the Linux build. Most of the pictures in
 // tests/data/editor/ were painted before the editor kept anything between paints, by resampling
 // the whole skin and every knob afresh at each paint; whatever it keeps now must give the same
-// pixels. The sync toggle, which most of the pictures predate, is left out of the comparison: its
-// rectangle (and the pixel around it that resampling may touch) is masked.
+// pixels. The sync toggle and the step lights, which most of the pictures predate, are left out of
+// their comparison: their rectangles (and the pixel around them that resampling may touch) are
+// masked. The pictures of the step lights (lights-*) are compared whole: the editor of a processor
+// that has played one sample, so that the lights show the pattern at its first step, in each mode,
+// with one step (the oscillator) and with the footswitch off.
 //
 // To make the pictures again (only when what the editor shows is meant to change), from the top
 // of the source tree:
@@ -20,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -38,7 +42,8 @@ struct PictureCase
     int width;
     float scale;
     std::vector<Setting> settings;
-    int tabs = 0; // Tab presses after the window gets the keyboard: the ring around that control
+    int tabs = 0;        // Tab presses after the window gets the keyboard: the ring around that control
+    bool played = false; // one sample processed before the editor opens; compared whole
 };
 
 const std::vector<Setting> onAnalytical {}; // the defaults: the lever in the middle
@@ -66,6 +71,18 @@ std::vector<PictureCase> pictureCases()
 
     // The focus ring around the Rate knob.
     cases.push_back ({ "on-analytical-rate-focused", 640, 1.0f, onAnalytical, 2 });
+
+    // The step lights: 16 steps in each mode, the oscillator, and dark with the footswitch off.
+    const std::vector<std::pair<const char*, std::vector<Setting>>> lights {
+        { "lights-binary", { { "mode", 0.0f }, { "steps", 4.0f }, { "pattern", 0.3f } } },
+        { "lights-analytical", { { "mode", 1.0f }, { "steps", 4.0f }, { "pattern", 0.3f } } },
+        { "lights-difference", { { "mode", 2.0f }, { "steps", 4.0f }, { "pattern", 0.3f } } },
+        { "lights-oscillator", { { "mode", 1.0f }, { "steps", 0.0f } } },
+        { "lights-off", { { "mode", 1.0f }, { "steps", 4.0f }, { "active", 0.0f } } },
+    };
+    for (const auto& [name, settings] : lights)
+        cases.push_back ({ name, 640, 1.0f, settings, 0, true });
+    cases.push_back ({ "lights-difference", 1280, 1.0f, lights[2].second, 0, true });
     return cases;
 }
 
@@ -89,14 +106,23 @@ bool writePng (const juce::Image& image, const juce::File& file)
     return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
 }
 
-/** The editor as a host shows it, painted at the given display scale, and the rectangle of the
-    picture that the sync toggle covers. */
-std::pair<juce::Image, juce::Rectangle<int>> paintEditor (const PictureCase& c)
+/** The editor as a host shows it, painted at the given display scale, and the rectangles of the
+    picture that the sync toggle and the step lights cover. */
+std::pair<juce::Image, std::vector<juce::Rectangle<int>>> paintEditor (const PictureCase& c)
 {
     PedalPluginProcessor processor (createTessaryDescriptor());
 
     for (const auto& s : c.settings)
         setRaw (processor, s.id, s.raw);
+
+    if (c.played)
+    {
+        processor.prepareToPlay (48000.0, 1);
+        juce::AudioBuffer<float> silence (2, 1);
+        silence.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (silence, midi);
+    }
 
     OpenEditor open (processor);
     auto& editor = open.editor();
@@ -114,12 +140,13 @@ std::pair<juce::Image, juce::Rectangle<int>> paintEditor (const PictureCase& c)
     editor.createComponentSnapshot (editor.getLocalBounds(), true, c.scale);
     auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, c.scale).convertedToFormat (juce::Image::RGB);
 
-    juce::Rectangle<int> toggle;
+    std::vector<juce::Rectangle<int>> masked;
     for (auto* child : editor.getChildren())
         if (auto* skin = dynamic_cast<PedalSkinComponent*> (child))
-            toggle = (skin->getToggleBounds (0).toFloat() * c.scale).getSmallestIntegerContainer().expanded (1);
+            for (const auto area : { skin->getToggleBounds (0), skin->getStepLightsBounds (0) })
+                masked.push_back ((area.toFloat() * c.scale).getSmallestIntegerContainer().expanded (1));
 
-    return { picture, toggle };
+    return { picture, masked };
 }
 
 class EditorPictures : public ::testing::TestWithParam<PictureCase>
@@ -130,8 +157,10 @@ class EditorPictures : public ::testing::TestWithParam<PictureCase>
 TEST_P (EditorPictures, MatchTheCommittedPictureExactly)
 {
     const auto& c = GetParam();
-    const auto [picture, toggle] = paintEditor (c);
-    ASSERT_FALSE (toggle.isEmpty());
+    auto [picture, masked] = paintEditor (c);
+    ASSERT_EQ (masked.size(), 2u);
+    if (c.played)
+        masked.clear();
     const auto file = pictureFolder().getChildFile (fileName (c));
 
     if (std::getenv ("FERROLUME_WRITE_EDITOR_PICTURES") != nullptr)
@@ -151,7 +180,7 @@ TEST_P (EditorPictures, MatchTheCommittedPictureExactly)
     {
         for (int x = 0; x < picture.getWidth(); ++x)
         {
-            if (toggle.contains (x, y))
+            if (std::any_of (masked.begin(), masked.end(), [x, y] (auto area) { return area.contains (x, y); }))
                 continue;
 
             const auto distance = colourDistance (picture.getPixelAt (x, y), expected.getPixelAt (x, y));

@@ -10,6 +10,7 @@
 #include "HostScenario.h"
 #include "support/XDisplay.h"
 
+#include "framework/dsp/LatestValue.h"
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
 #include "pedals/tessary/TessaryParameters.h"
@@ -233,4 +234,55 @@ TEST (ThreadStress, MessageThreadWorkWhileTheAudioThreadProcesses)
     EXPECT_EQ (audio.totals().newCalls, 0u);
     EXPECT_EQ (audio.totals().locks, 0u);
     EXPECT_EQ (audio.totals().waits, 0u);
+}
+
+TEST (ThreadStress, StepDisplayFramesCrossWholeFromTheAudioThreadToTheEditor)
+{
+    // The writer fills every field of frame k with k; a reader that ever sees two values in one
+    // frame has read one half written. It reads far more often than an editor does.
+    LatestValue<StepDisplayFrame> latest;
+    std::atomic<bool> done { false };
+    constexpr int frames = 200000;
+
+    std::thread writer ([&] {
+        StepDisplayFrame frame;
+        for (int k = 1; k <= frames; ++k)
+        {
+            frame.numSteps = frame.numLights = frame.currentLight = k;
+            frame.pass = k;
+            for (auto& row : frame.levels)
+                row.fill (static_cast<float> (k));
+            latest.write (frame);
+        }
+        done = true;
+    });
+
+    StepDisplayFrame seen;
+    int reads = 0, torn = 0, last = 0, backwards = 0;
+    for (;;)
+    {
+        const auto finished = done.load();
+        if (! latest.read (seen))
+        {
+            if (finished)
+                break;
+            continue;
+        }
+
+        ++reads;
+        const auto k = seen.numSteps;
+        bool whole = seen.numLights == k && seen.currentLight == k && seen.pass == k;
+        for (const auto& row : seen.levels)
+            for (const auto level : row)
+                whole = whole && level == static_cast<float> (k);
+        torn += whole ? 0 : 1;
+        backwards += k < last ? 1 : 0;
+        last = k;
+    }
+    writer.join();
+
+    EXPECT_GT (reads, 0);
+    EXPECT_EQ (torn, 0);
+    EXPECT_EQ (backwards, 0);
+    EXPECT_EQ (last, frames) << "the last frame written is the last one read";
 }

@@ -178,6 +178,13 @@ int main (int argc, char* argv[])
     for (const auto& setting : options->settings)
         processor.getParameters()[setting.index]->setValueNotifyingHost (setting.normalisedValue);
 
+    // One sample of silence: the step lights show the pattern at its first step.
+    processor.prepareToPlay (48000.0, 1);
+    juce::AudioBuffer<float> silence (2, 1);
+    silence.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (silence, midi);
+
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
 
     // Only the right edge moves, so the constrainer derives the height from the width.

@@ -57,6 +57,25 @@ struct ToggleSwitchSpec
     int spriteImageSize = 0;
 };
 
+/** Rows of small lights that show the pattern a pedal plays, drawn as their own picture over the
+    skin: a sprite of three frames stacked vertically, each the display's size (every light dark,
+    every light fully lit, and the ring that marks the step that plays, on transparency). A light's
+    cell is the rectangle of one pitch around its centre; the lit frame shows through it as brightly
+    as its step's level. Without a sprite that decodes, the lights are drawn as discs in the colours
+    below. */
+struct StepDisplaySpec
+{
+    juce::String title;                      // what assistive technology calls the display
+    juce::StringArray rowNames;              // one per row, top first, for the display's value text
+    int x = 0, y = 0, width = 0, height = 0; // where a frame is drawn, and its size
+    int firstLightX = 0, firstLightY = 0;    // centre of the top row's first light
+    int pitchX = 0, pitchY = 0;              // from one light's centre to the next, across and down
+    int rows = 0, count = 0;                 // rows of lights, and lights in each row
+    juce::uint32 darkColour = 0, litColour = 0, markColour = 0;
+    const void* spriteImageData = nullptr; // PNG in static data
+    int spriteImageSize = 0;
+};
+
 struct ParameterSpec
 {
     juce::String id;
@@ -90,6 +109,7 @@ struct PedalDescriptor
     std::vector<FootSwitchSpec> footSwitches;
     std::vector<ModeSwitchSpec> modeSwitches;
     std::vector<ToggleSwitchSpec> toggleSwitches;
+    std::vector<StepDisplaySpec> stepDisplays; // shown from what the pedal's DSP describes
     int editorWidth = 453;
     std::vector<ParameterSpec> parameters; // host order; the position is the DSP's parameter index
     juce::String bypassParamId;            // the footswitch parameter; empty: always on

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/dsp/PedalTransport.h"
+#include "framework/dsp/StepDisplayFrame.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -30,6 +31,12 @@ public:
 
     /** Processes the block in place. Channels the pedal does not handle pass unchanged. */
     virtual void process (juce::AudioBuffer<float>& buffer) = 0;
+
+    /** What a step display shows after the last processed block: the pattern's levels, its length
+        and the step that plays. The processor asks once per block, on the audio thread, and only
+        when the descriptor has a step display; a pedal without one keeps this default. Returns
+        false when there is nothing to show. Must not allocate, lock or wait. */
+    virtual bool describeSteps (StepDisplayFrame&) const noexcept { return false; }
 
     /** Latency that the processor reports to the host, in samples. */
     virtual int getLatencySamples() const { return 0; }

@@ -14,6 +14,7 @@ PedalPluginEditor::PedalPluginEditor (PedalPluginProcessor& processorToEdit)
       skin (processorToEdit.getDescriptor(), processorToEdit.getValueTreeState(), {})
 {
     addAndMakeVisible (skin);
+    skin.setStepSource ([&processorToEdit] (StepDisplayFrame& frame) { return processorToEdit.readStepDisplay (frame); });
 
     const auto& descriptor = processorToEdit.getDescriptor();
 

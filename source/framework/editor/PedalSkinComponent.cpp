@@ -207,6 +207,9 @@ PedalSkinComponent::PedalSkinComponent (const PedalDescriptor& descriptorToUse,
         addAndMakeVisible (control);
     }
 
+    for (const auto& display : descriptor.stepDisplays)
+        addAndMakeVisible (stepLights.add (new StepLights (display, loadEmbeddedPng (display.spriteImageData, display.spriteImageSize))));
+
     shownLedStates.assign (descriptor.footSwitches.size(), notShown);
     shownLeverFrames.assign (descriptor.modeSwitches.size(), notShown);
 
@@ -282,6 +285,17 @@ void PedalSkinComponent::resized()
         control->setBounds (bounds);
         control->setClickArea (mapping.rectangle (toggle.x, toggle.y, toggle.width, toggle.height) - bounds.getPosition());
     }
+
+    for (size_t i = 0; i < descriptor.stepDisplays.size(); ++i)
+        stepLights.getUnchecked (static_cast<int> (i))->setBounds (getStepLightsBounds (i));
+}
+
+juce::Rectangle<int> PedalSkinComponent::getStepLightsBounds (size_t displayIndex) const
+{
+    const SkinMapping mapping { descriptor.skinCrop, getSkinScale() };
+    const auto& display = descriptor.stepDisplays.at (displayIndex);
+
+    return mapping.rectangle (display.x, display.y, display.width, display.height);
 }
 
 juce::Rectangle<int> PedalSkinComponent::getToggleBounds (size_t toggleIndex) const
@@ -448,4 +462,19 @@ void PedalSkinComponent::timerCallback()
 
     for (auto* toggle : toggleSwitches)
         toggle->refresh();
+
+    refreshStepLights();
+}
+
+void PedalSkinComponent::setStepSource (std::function<bool (StepDisplayFrame&)> readLatest)
+{
+    readSteps = std::move (readLatest);
+    refreshStepLights();
+}
+
+void PedalSkinComponent::refreshStepLights()
+{
+    if (readSteps != nullptr && ! stepLights.isEmpty() && readSteps (stepFrame))
+        for (auto* lights : stepLights)
+            lights->show (stepFrame);
 }

@@ -3,6 +3,7 @@
 #include "framework/controls/FootSwitchArea.h"
 #include "framework/controls/KnobSprite.h"
 #include "framework/controls/ModeSwitchArea.h"
+#include "framework/controls/StepLights.h"
 #include "framework/controls/ToggleSwitch.h"
 #include "framework/descriptor/PedalDescriptor.h"
 #include "framework/editor/SkinKeyboardFocus.h"
@@ -62,6 +63,17 @@ public:
 
     std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
+    /** Where the step display reads what the pedal plays (the processor's readStepDisplay); the
+        skin asks it at once and then on its timer while it is showing. Empty: the lights stay
+        dark. */
+    void setStepSource (std::function<bool (StepDisplayFrame&)> readLatest);
+
+    /** Step display displayIndex, or nullptr. */
+    StepLights* getStepLights (size_t displayIndex) const noexcept { return stepLights[static_cast<int> (displayIndex)]; }
+
+    /** Where step display displayIndex is drawn at the current width, in component pixels. */
+    juce::Rectangle<int> getStepLightsBounds (size_t displayIndex) const;
+
     /** The period of the repaint that lets the LED and the levers follow their parameters. */
     static constexpr int refreshIntervalMs = 50;
 
@@ -73,6 +85,7 @@ private:
     void paintSkin (juce::Graphics& g) const;
     void paintUnlitLed (juce::Graphics& g, const FootSwitchSpec& footSwitch, float scale) const;
     void paintLeverFrame (juce::Graphics& g, size_t leverIndex, int frame) const;
+    void refreshStepLights();
 
     // What each LED and lever should show now: see the constants in the source.
     int getLedState (size_t footSwitchIndex) const;
@@ -93,6 +106,9 @@ private:
     juce::OwnedArray<ModeSwitchArea> modeSwitchAreas;
     std::vector<juce::Image> leverImages;          // null where a sprite does not decode
     juce::OwnedArray<ToggleSwitch> toggleSwitches; // each draws its own picture over the skin
+    juce::OwnedArray<StepLights> stepLights;       // so do these
+    std::function<bool (StepDisplayFrame&)> readSteps;
+    StepDisplayFrame stepFrame; // the latest one read
 
     // The raw values the LEDs and levers show, looked up once; null where no parameter has the id.
     std::vector<const std::atomic<float>*> footSwitchValues, leverValues;

@@ -56,13 +56,27 @@ void PedalPluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     const bool effectOn = bypassValue == nullptr || isSwitchOn (bypassValue->load (std::memory_order_relaxed));
 
     if (! effectOn || ! prepared)
+    {
+        publishStepDisplay (false);
         return;
+    }
 
     for (size_t index = 0; index < rawParameterValues.size(); ++index)
         dsp->setParameter (static_cast<int> (index), rawParameterValues[index]->load (std::memory_order_relaxed));
 
     dsp->setTransport (readTransport());
     dsp->process (buffer);
+    publishStepDisplay (true);
+}
+
+void PedalPluginProcessor::publishStepDisplay (bool playing) noexcept
+{
+    if (descriptor.stepDisplays.empty())
+        return;
+
+    // Switched off, the pedal shows nothing: it keeps its pattern, and shows it again when on.
+    describedSteps.playing = playing && dsp->describeSteps (describedSteps);
+    stepDisplay.write (describedSteps);
 }
 
 PedalTransport PedalPluginProcessor::readTransport() const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/descriptor/PedalDescriptor.h"
+#include "framework/dsp/LatestValue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,11 +45,17 @@ public:
     const PedalDescriptor& getDescriptor() const noexcept { return descriptor; }
     juce::AudioProcessorValueTreeState& getValueTreeState() noexcept { return valueTreeState; }
 
+    /** The editor's side of the step display: copies what the pedal played at the end of the
+        latest block into @p frame and returns true when a block has been processed since the last
+        call. One reader only (the editor's timer, on the message thread); never waits. */
+    bool readStepDisplay (StepDisplayFrame& frame) noexcept { return stepDisplay.read (frame); }
+
     /** The state tree's type, and so the root tag of the saved XML. */
     static inline const juce::Identifier stateType { "STATE" };
 
 private:
     PedalTransport readTransport() const noexcept;
+    void publishStepDisplay (bool playing) noexcept;
 
     juce::AudioProcessorValueTreeState valueTreeState;
     const PedalDescriptor descriptor;
@@ -56,6 +63,11 @@ private:
     std::vector<std::atomic<float>*> rawParameterValues; // index-aligned with descriptor.parameters
     std::atomic<float>* bypassValue = nullptr;           // the footswitch; null when there is none
     bool prepared = false;                               // the DSP has been prepared at a usable rate
+
+    // What the pedal plays, from the audio thread to the editor, once per block when the
+    // descriptor has a step display.
+    LatestValue<StepDisplayFrame> stepDisplay;
+    StepDisplayFrame describedSteps; // the audio thread's own
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PedalPluginProcessor)
 };

@@ -78,6 +78,28 @@ PedalDescriptor createTessaryDescriptor()
     sync.spriteImageSize = FerrolumeAssets::sync_pngSize;
     d.toggleSwitches = { sync };
 
+    // The step lights, in the plain metal between the name plate and the LED: the left channel's
+    // table above the right's, sixteen lights a row.
+    StepDisplaySpec lights;
+    lights.title = "Steps";
+    lights.rowNames = { "left", "right" };
+    lights.x = 395;
+    lights.y = 612;
+    lights.width = 464;
+    lights.height = 80;
+    lights.firstLightX = 417;
+    lights.firstLightY = 634;
+    lights.pitchX = 28;
+    lights.pitchY = 36;
+    lights.rows = 2;
+    lights.count = 16;
+    lights.darkColour = 0xff2a1206;
+    lights.litColour = 0xffff6a1a;
+    lights.markColour = 0xffffdca0;
+    lights.spriteImageData = FerrolumeAssets::lights_png;
+    lights.spriteImageSize = FerrolumeAssets::lights_pngSize;
+    d.stepDisplays = { lights };
+
     d.editorWidth = 640;
 
     for (const auto& entry : tessaryParameterTable)

@@ -97,6 +97,42 @@ void TessaryVoiceBase::finishSyncedBlock (const BlockSettings& s, int numSamples
     syncedPosition = syncedBlock.startQuarters + static_cast<double> (numSamples) * syncedBlock.quartersPerSample;
 }
 
+bool TessaryVoiceBase::describeSteps (StepDisplayFrame& frame) const noexcept
+{
+    if (playedSteps <= 0)
+        return false;
+
+    frame.numSteps = playedSteps;
+    frame.pass = tablePass;
+
+    if (playedSteps == 1)
+    {
+        // The oscillator's levels as the voice computes its targets: a square in "Binary", else
+        // a sine on the left and a cosine (a quarter cycle ahead) on the right.
+        frame.numLights = oscillatorLights;
+        frame.currentLight = std::clamp (static_cast<int> (lfoPhase * static_cast<float> (oscillatorLights)), 0, oscillatorLights - 1);
+
+        for (int i = 0; i < oscillatorLights; ++i)
+        {
+            const auto theta = (static_cast<double> (i) + 0.5) / oscillatorLights * 2.0 * 3.14159265358979323846;
+            const auto sine = static_cast<float> (std::sin (theta)), cosine = static_cast<float> (std::cos (theta));
+            const auto index = static_cast<size_t> (i);
+            frame.levels[0][index] = playedMode == 0 ? (sine > 0.0f ? 1.0f : 0.0f) : 0.5f + 0.5f * sine;
+            frame.levels[1][index] = playedMode == 0 ? (sine > 0.0f ? 1.0f : 0.0f) : 0.5f + 0.5f * cosine;
+        }
+        return true;
+    }
+
+    frame.numLights = std::min (playedSteps, StepDisplayFrame::maxLights);
+    frame.currentLight = stepIndex;
+
+    for (int step = 0; step < frame.numLights; ++step)
+        for (int table = 0; table < maxChannels; ++table)
+            frame.levels[static_cast<size_t> (table)][static_cast<size_t> (step)] = patterns.level (table, step);
+
+    return true;
+}
+
 int TessaryVoiceBase::resetVoice (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -112,6 +148,7 @@ int TessaryVoiceBase::resetVoice (double newSampleRate)
     level = { 0.5f, 0.5f };
     activePattern = {};
     firstBlock = true;
+    playedSteps = 0;
     syncedPosition = 0.0;
     tablesFollowPass = false;
 
@@ -147,6 +184,8 @@ void TessaryVoiceBase::process (juce::AudioBuffer<float>& buffer)
     firstBlock = false;
 
     render (buffer, numChannels, s, s.steps == 1);
+    playedSteps = s.steps;
+    playedMode = s.mode;
 
     if (s.synced)
         finishSyncedBlock (s, buffer.getNumSamples());

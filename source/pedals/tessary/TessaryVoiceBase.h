@@ -35,6 +35,13 @@ public:
     /** Does the once-per-block work, then has the rendering process the block in place. */
     void process (juce::AudioBuffer<float>& buffer) final;
 
+    /** What the step lights show after the last block: the two tables' levels over the steps
+        and the step that plays; with one step, one cycle of the oscillator's levels at
+        oscillatorLights points, the point of its phase marked. */
+    bool describeSteps (StepDisplayFrame& frame) const noexcept override;
+
+    static constexpr int oscillatorLights = 16;
+
     /** Fills both pattern tables for the settings; restart matters only for "Difference". */
     void generatePattern (int mode, int steps, float patternValue, bool restart);
 
@@ -137,6 +144,7 @@ protected:
     tessaryVoicing::VoiceSmoothers smoothers;
     std::array<float, numParameters> parameterValues = tessaryDefaultValues();
     bool firstBlock = true;
+    int playedSteps = 0, playedMode = 0; // the last block's, for the step lights; 0 steps: none yet
 
     // The synced clock. Its position is the host's while the host plays and gives one; otherwise
     // it runs on from where it is, at the host's tempo.
