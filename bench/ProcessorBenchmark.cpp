@@ -1,7 +1,9 @@
 // Denormal input costs nothing extra: the product processor at 48 kHz, stereo, 512-sample blocks,
 // fed ordinary noise, noise made of denormal numbers, and a decaying tail that leaves the delay
 // lines and the phaser states full of ever smaller numbers. For comparison, the engine on its own
-// without the processor's flush-to-zero, fed the same inputs: what the flush saves.
+// without the processor's flush-to-zero, fed the same inputs: what the flush saves. And the
+// processor of a pedal without the step lights beside the product's: what handing the editor the
+// steps once per block costs.
 
 #include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDSP.h"
@@ -55,9 +57,12 @@ void count (benchmark::State& state)
     state.counters["realtime_x"] = benchmark::Counter (frames / sampleRate, benchmark::Counter::kIsRate);
 }
 
-void processor (benchmark::State& state, Input kind, bool effectOn)
+void processor (benchmark::State& state, Input kind, bool effectOn, bool stepLights = true)
 {
-    PedalPluginProcessor pedal (createTessaryDescriptor());
+    auto descriptor = createTessaryDescriptor();
+    if (! stepLights)
+        descriptor.stepDisplays.clear();
+    PedalPluginProcessor pedal (descriptor);
     pedal.prepareToPlay (sampleRate, blockSize);
     auto* active = pedal.getValueTreeState().getParameter ("active");
     active->setValueNotifyingHost (effectOn ? 1.0f : 0.0f);
@@ -107,6 +112,7 @@ BENCHMARK_CAPTURE (processor, noise_512, Input::noise, true)->MinTime (1.0);
 BENCHMARK_CAPTURE (processor, denormal_input_512, Input::denormals, true)->MinTime (1.0);
 BENCHMARK_CAPTURE (processor, decaying_tail_512, Input::decay, true)->MinTime (1.0);
 BENCHMARK_CAPTURE (processor, footswitch_off_512, Input::noise, false)->MinTime (1.0);
+BENCHMARK_CAPTURE (processor, noise_512_without_step_lights, Input::noise, true, false)->MinTime (1.0);
 BENCHMARK_CAPTURE (engineWithoutFlush, noise_512, Input::noise)->MinTime (1.0);
 BENCHMARK_CAPTURE (engineWithoutFlush, denormal_input_512, Input::denormals)->MinTime (1.0);
 BENCHMARK_CAPTURE (engineWithoutFlush, decaying_tail_512, Input::decay)->MinTime (1.0);
