@@ -7,8 +7,9 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 .PHONY: run test build build-run deps configure bench bench-editor assets install-plugins clean format check-format check-math
 
 # Where `make run` installs. Under the home folder that means the user's own folders: ~/.vst3,
-# ~/.lv2, the VST3 presets in ~/.vst3/presets/Quorvane/Ferrolume and ~/.local/bin; under any other
-# prefix, lib/vst3, lib/lv2, share/vst3/presets/Quorvane/Ferrolume and bin (cmake/Install.cmake).
+# ~/.lv2, the VST3 presets in ~/.vst3/presets/Quorvane/Ferrolume, ~/.local/bin and, for the app's
+# desktop entry and icon, ~/.local/share; under any other prefix, lib/vst3, lib/lv2,
+# share/vst3/presets/Quorvane/Ferrolume, bin and share (cmake/Install.cmake).
 PREFIX ?= $(HOME)
 DEMO_DIR ?= out/demo
 PRESETS_DIR ?= out/presets
@@ -24,9 +25,10 @@ configure: deps $(BUILD_DIR)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
-# What `make run` runs, and nothing else: the plug-ins, the factory presets, the renderer and the
-# editor's picture tool (the tests and benchmarks are left to `make test` and `make bench`).
-RUN_TARGETS = Ferrolume_VST3 Ferrolume_LV2 ferrolume_factory_presets ferrolume-render ferrolume-snapshot
+# What `make run` runs and installs, and nothing else: the plug-ins, the factory presets, the
+# renderer, the editor's picture tool and the Standalone app (the tests and benchmarks are left to
+# `make test` and `make bench`).
+RUN_TARGETS = Ferrolume_VST3 Ferrolume_LV2 ferrolume_factory_presets ferrolume-render ferrolume-snapshot Ferrolume_Standalone
 
 build-run: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target $(RUN_TARGETS)
@@ -35,11 +37,13 @@ run: install-plugins
 	tools/run-demo.sh "$(BUILD_DIR)" "$(DEMO_DIR)" "$(PRESETS_DIR)"
 
 # CMake's components: the bundles (replacing older copies whole), the factory presets beside the
-# user's own (replacing only their own files) and ferrolume-render.
+# user's own (replacing only their own files), ferrolume-render, and the Standalone app as
+# `ferrolume` with its desktop entry and icon.
 install-plugins: build-run
 	cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)" --component plugins
 	cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)" --component presets
 	cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)" --component tools
+	cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)" --component app
 
 # Editor tests need a display: without one, ctest runs inside a virtual X server.
 XVFB := $(if $(DISPLAY),,xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
@@ -177,7 +181,7 @@ fuzz:
 # prefix, the package installed on this machine and removed again (needs root).
 VERSION := $(shell sed -n 's/^project.Ferrolume VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DIST_DIR ?= dist
-DIST_PACKAGES = nsis lintian
+DIST_PACKAGES = nsis lintian desktop-file-utils
 
 .PHONY: dist check-dist
 

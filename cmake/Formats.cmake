@@ -3,6 +3,36 @@
 if(TARGET Ferrolume_Standalone)
     # The app's window brings in JUCE's audio file formats, and with them the codec libraries.
     target_link_libraries(Ferrolume_Standalone PRIVATE ${ferrolume_host_libraries})
+    # The application is our own around JUCE's standalone window (source/standalone/): a Presets
+    # menu of the factory presets, the keyboard on the pedal from the start, ALSA's default device
+    # and no other until the user chooses, and the window's icon. All but the application and its
+    # window are a library of their own, which the tests link too.
+    set(standalone_dir "${CMAKE_SOURCE_DIR}/source/standalone")
+    find_package(ALSA REQUIRED)
+    add_library(ferrolume_standalone_code STATIC
+        "${standalone_dir}/FactoryPresetMenu.cpp" "${standalone_dir}/PedalIcon.cpp" "${standalone_dir}/SystemAudioDevices.cpp")
+    target_link_libraries(ferrolume_standalone_code PUBLIC ferrolume_code ALSA::ALSA PRIVATE juce::juce_recommended_warning_flags)
+    target_compile_options(ferrolume_standalone_code PRIVATE -Wshadow -Wconversion -Wno-sign-conversion)
+    target_sources(Ferrolume_Standalone PRIVATE "${standalone_dir}/StandaloneApp.cpp" "${standalone_dir}/StandaloneWindow.cpp")
+    target_compile_definitions(Ferrolume_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+    target_link_libraries(Ferrolume_Standalone PRIVATE ferrolume_standalone_code)
+    # Our sources in the app's target are held to the same warnings as the rest of our code.
+    get_target_property(recommended_warnings juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+    set_source_files_properties("${standalone_dir}/StandaloneApp.cpp" "${standalone_dir}/StandaloneWindow.cpp" PROPERTIES COMPILE_OPTIONS "${recommended_warnings};-Wshadow;-Wconversion;-Wno-sign-conversion")
+
+    # The icon, a PNG the desktop's menus show (cmake/Install.cmake), drawn from the skin at build
+    # time and made with the app.
+    add_executable(ferrolume-app-icon "${standalone_dir}/PedalIconMain.cpp")
+    target_link_libraries(ferrolume-app-icon PRIVATE ferrolume_standalone_code ferrolume_core juce::juce_recommended_warning_flags)
+    set(ferrolume_app_icon "${CMAKE_BINARY_DIR}/standalone/ferrolume.png" CACHE INTERNAL "")
+    add_custom_command(
+        OUTPUT "${ferrolume_app_icon}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/standalone"
+        COMMAND ferrolume-app-icon 256 "${ferrolume_app_icon}"
+        DEPENDS ferrolume-app-icon
+        COMMENT "Drawing the app's icon")
+    add_custom_target(ferrolume_app_icon ALL DEPENDS "${ferrolume_app_icon}")
+    add_dependencies(Ferrolume_Standalone ferrolume_app_icon)
 endif()
 if(TARGET Ferrolume_LV2)
     if(ferrolume_instrumentation MATCHES "undefined")

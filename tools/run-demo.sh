@@ -21,6 +21,8 @@ vst3_bundle=$(installed plugins '/Ferrolume\.vst3')
 lv2_bundle=$(installed plugins '/Ferrolume\.lv2')
 vst3_preset_dir=$(dirname "$(installed presets '\.vstpreset')")
 renderer=$(installed tools '/ferrolume-render')
+app=$(installed app '/ferrolume$')
+desktop_entry=$(installed app '/ferrolume\.desktop')
 bin_dir=$(dirname "$renderer")
 
 mkdir -p "$out_dir"
@@ -52,6 +54,8 @@ echo "  $vst3_bundle (the VST3 plug-in)"
 echo "  $lv2_bundle (the LV2 plug-in)"
 echo "  $vst3_preset_dir/ ($preset_count factory presets)"
 echo "  $renderer"
+echo "  $app (the Standalone app)"
+echo "  $desktop_entry (the app in the desktop's menus)"
 echo "Made:"
 for path in "${made[@]}"; do
     echo "  $(realpath "$path")"
@@ -64,7 +68,7 @@ case ":$PATH:" in
     *":$bin_dir:"* | *":$bin_dir/:"* | *":$bin_real:"*) ;;
     *)
         echo
-        echo "$bin_dir is not on your PATH: run the renderer as $renderer, or add"
+        echo "$bin_dir is not on your PATH: run the renderer as $renderer and the app as $app, or add"
         echo "  export PATH=\"$bin_dir:\$PATH\""
         echo "to your ~/.profile (or ~/.bashrc) and open a new shell."
         ;;

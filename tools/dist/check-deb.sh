@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the Debian package on this machine and leaves nothing of it behind: it holds exactly the
-# files it should, lintian finds no error, `apt install` puts a working renderer, LV2 plug-in and
-# VST3 plug-in in the system folders (the installed VST3 renders what the build's renders, to the
-# bit), and `apt remove` takes every one of its files away again. Needs root.
+# files it should, lintian finds no error, `apt install` puts a working renderer, LV2 plug-in, VST3
+# plug-in and Standalone app in the system folders (the installed VST3 renders what the build's
+# renders, to the bit; the app's desktop entry starts the installed app, which opens its window on
+# a virtual display, says nothing of JACK and quits cleanly on Ctrl+C), and `apt remove` takes every
+# one of its files away again. Needs root.
 # Usage: tools/dist/check-deb.sh DEB BUILD_DIR VERSION
 set -euo pipefail
 
@@ -32,6 +34,8 @@ echo "Contents"
     (cd "$artefacts/LV2" && find Ferrolume.lv2 -type f | sed 's|^|/usr/lib/lv2/|')
     (cd "$build/presets/vst3" && find . -name '*.vstpreset' | sed 's|^\./|/usr/share/vst3/presets/Quorvane/Ferrolume/|')
     printf '%s\n' /usr/bin/ferrolume-render /usr/share/man/man1/ferrolume-render.1.gz \
+        /usr/bin/ferrolume /usr/share/man/man1/ferrolume.1.gz /usr/share/applications/ferrolume.desktop \
+        /usr/share/icons/hicolor/256x256/apps/ferrolume.png \
         /usr/share/doc/ferrolume/copyright /usr/share/doc/ferrolume/changelog.gz
 } | sort > "$work/expected"
 dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sed 's|^\./|/|' | sort > "$work/packaged"
@@ -55,6 +59,27 @@ cmp -s "$work/installed.wav" "$work/built.wav" || fail "the installed VST3 rende
 # With no bundle named, the packaged renderer finds the packaged plug-in.
 (cd "$work" && HOME="$work" /usr/bin/ferrolume-render "${settings[@]}" default.wav) || fail "the packaged renderer finds no plug-in by itself"
 cmp -s "$work/default.wav" "$work/built.wav" || fail "the packaged renderer's own plug-in renders other samples"
+
+# The Standalone app: the desktop entry names the installed program and the icon the package holds,
+# and the program opens its window, stays up and ends cleanly on Ctrl+C, without a word about JACK.
+entry=/usr/share/applications/ferrolume.desktop
+grep -qx "Exec=/usr/bin/ferrolume" "$entry" || fail "$entry does not start /usr/bin/ferrolume"
+grep -qx "Icon=ferrolume" "$entry" || fail "$entry names another icon"
+if command -v desktop-file-validate > /dev/null; then
+    desktop-file-validate "$entry" || fail "desktop-file-validate finds fault with $entry"
+fi
+cat > "$work/app.sh" <<'APP'
+mkdir -p "$HOME"
+/usr/bin/ferrolume 2> "$HOME/stderr.txt" &
+app=$!
+timeout 30 xdotool search --sync --onlyvisible --pid "$app" --name '^Ferrolume$' > /dev/null || { echo "no window"; exit 1; }
+sleep 1
+kill -0 "$app" || { echo "ended within a second of its window showing"; exit 1; }
+kill -INT "$app"
+wait "$app" || { echo "Ctrl+C did not end it cleanly"; exit 1; }
+! grep -i jack "$HOME/stderr.txt" || { echo "it speaks of JACK"; exit 1; }
+APP
+HOME="$work/app-home" xvfb-run -a -s "-screen 0 1280x1024x24" bash "$work/app.sh" || fail "the installed Standalone app does not run as it should"
 
 echo "apt remove"
 apt-get remove -y -q ferrolume > "$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "apt remove failed"; }

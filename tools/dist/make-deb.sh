@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the Linux build: the VST3 bundle in /usr/lib/vst3, the LV2 bundle in
-# /usr/lib/lv2, ferrolume-render in /usr/bin with its manual page, and the factory presets where
-# Linux hosts look for presets shared by every user. The dependencies are worked out from the
-# binaries by dpkg-shlibdeps.
+# /usr/lib/lv2, the Standalone app (ferrolume, with its desktop entry and icon) and ferrolume-render
+# in /usr/bin with their manual pages, and the factory presets where Linux hosts look for presets
+# shared by every user. The dependencies are worked out from the binaries by dpkg-shlibdeps.
 # Usage: tools/dist/make-deb.sh BUILD_DIR VERSION OUTFILE
 set -euo pipefail
 
@@ -18,14 +18,17 @@ package="$stage/ferrolume"
 doc="$package/usr/share/doc/ferrolume"
 
 install -d -m 755 "$package/DEBIAN" "$package/usr/share/man/man1" "$doc"
-# The bundles, the presets and the renderer in the system's folders under /usr, as CMake installs them.
-for component in plugins presets tools; do
+# The bundles, the presets, the renderer and the app in the system's folders under /usr, as CMake
+# installs them.
+for component in plugins presets tools app; do
     DESTDIR="$package" cmake --install "$build" --prefix /usr --component "$component" > /dev/null
 done
 
 # Release date: the last commit's, so that the same sources give the same package.
 date=$(git -C "$root" log -1 --format=%aD 2> /dev/null || date -R)
-sed "s/@VERSION@/$version/" "$here/debian/ferrolume-render.1" | gzip -9n > "$package/usr/share/man/man1/ferrolume-render.1.gz"
+for page in ferrolume ferrolume-render; do
+    sed "s/@VERSION@/$version/" "$here/debian/$page.1" | gzip -9n > "$package/usr/share/man/man1/$page.1.gz"
+done
 sed "s/@VERSION@/$version/" "$here/debian/copyright" > "$doc/copyright"
 sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$here/debian/changelog" | gzip -9n > "$doc/changelog.gz"
 
@@ -55,14 +58,16 @@ Depends: $depends
 Recommends: fonts-dejavu-core
 Section: sound
 Priority: optional
-Description: step-sequenced modulation effect plug-in (VST3, LV2)
+Description: step-sequenced modulation effect (VST3, LV2 and standalone app)
  Ferrolume is an audio effect in the shape of a guitar pedal: a sequencer
  of 1 to 16 steps plays a table of levels per channel that drives a short
  modulated delay, a four-stage allpass phaser and a tremolo at once. Three
  pattern families and eighteen factory presets; the editor shows the pedal.
  .
- This package holds the VST3 and LV2 plug-ins, their factory presets and
- ferrolume-render, which renders audio files through the plug-in offline.
+ This package holds the VST3 and LV2 plug-ins, their factory presets, the
+ standalone app ferrolume, which plays the sound card's input through the
+ pedal in a window of its own, and ferrolume-render, which renders audio
+ files through the plug-in offline.
 CONTROL
 (cd "$package" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$package/DEBIAN/md5sums"
 chmod 644 "$package/DEBIAN/control" "$package/DEBIAN/md5sums"
