@@ -137,6 +137,7 @@ class HostilePlayHead : public juce::AudioPlayHead
 public:
     HostileTransport transport;
     bool present = true; // some hosts have no position at all in some blocks
+    juce::int64 samplesPlayed = 0;
 
     juce::Optional<PositionInfo> getPosition() const override
     {
@@ -144,6 +145,7 @@ public:
             return {};
 
         PositionInfo info;
+        info.setTimeInSamples (samplesPlayed); // a JUCE host always knows it
         if (transport.tempoBpm)
             info.setBpm (*transport.tempoBpm);
         if (transport.positionQuarters)
@@ -157,6 +159,13 @@ public:
     {
         transport.perturb (dice);
         present = ! dice.oneIn (16);
+    }
+
+    /** After a block of @p numSamples: the song moves on. */
+    void afterBlock (int numSamples, double sampleRate)
+    {
+        transport.advance (numSamples, sampleRate);
+        samplesPlayed += numSamples;
     }
 };
 

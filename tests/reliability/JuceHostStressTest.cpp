@@ -119,7 +119,7 @@ TEST_F (JuceHostStress, EverySampleRateAndBlockSizeWithEverythingAHostDoesBetwee
             fillNoise (buffer, channels, numSamples, dice);
             playHead.beforeBlock (dice);
             plugin->processBlock (buffer, midi);
-            playHead.transport.advance (numSamples, sampleRate);
+            playHead.afterBlock (numSamples, sampleRate);
 
             const auto check = checkBlock (buffer, channels, numSamples);
             output.finite = output.finite && check.finite;

@@ -74,7 +74,7 @@ private:
                 counted.add (probe.counted());
             }
 
-            playHead.transport.advance (numSamples, 48000.0);
+            playHead.afterBlock (numSamples, 48000.0);
 
             if (! checkBlock (buffer, 2, numSamples).sane())
                 outputSane = false;
