@@ -3,14 +3,25 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 
+#include "FloatWavFile.h"
 #include "pedals/tessary/TessaryPresets.h"
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -90,6 +101,163 @@ float maxDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
         for (int i = from; i < to; ++i)
             worst = std::max (worst, std::abs (a.getSample (c, i) - b.getSample (c, i)));
     return worst;
+}
+
+/** Every name in @p folder, hidden ones too, sorted. */
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
+
+/** A renderer running as its own process, started with fork and exec so that the test can set
+    limits in it and send it signals; its stdout and stderr go into one pipe. */
+class RenderProcess
+{
+public:
+    /** @p inChild runs in the new process before the renderer starts (async-signal-safe calls only). */
+    explicit RenderProcess (const juce::StringArray& arguments, void (*inChild)() = nullptr)
+    {
+        std::vector<std::string> strings { FERROLUME_RENDER };
+        for (const auto& argument : arguments)
+            strings.push_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& text : strings)
+            argv.push_back (text.data());
+        argv.push_back (nullptr);
+
+        int ends[2];
+        if (pipe2 (ends, O_CLOEXEC) != 0)
+            return;
+        pid = fork();
+        if (pid == 0)
+        {
+            prctl (PR_SET_PDEATHSIG, SIGKILL); // it goes with the test
+            dup2 (ends[1], STDOUT_FILENO);
+            dup2 (ends[1], STDERR_FILENO);
+            if (inChild != nullptr)
+                inChild();
+            execv (argv[0], argv.data());
+            _exit (127);
+        }
+        close (ends[1]);
+        output = ends[0];
+    }
+
+    ~RenderProcess()
+    {
+        if (pid > 0 && ! reaped)
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+        if (output >= 0)
+            close (output);
+    }
+
+    bool started() const { return pid > 0; }
+    void signal (int number) const { kill (pid, number); }
+
+    /** Whether it has ended, without waiting. */
+    bool hasEnded()
+    {
+        if (! reaped && waitpid (pid, &status, WNOHANG) == pid)
+            reaped = true;
+        return reaped;
+    }
+
+    struct Ending
+    {
+        juce::String output;
+        int exitCode = -1; // -1 when ended by a signal
+        int signal = 0;    // the signal that ended it, if one did
+    };
+
+    /** Reads what it says until it ends. */
+    Ending wait()
+    {
+        Ending ending;
+        juce::MemoryOutputStream text;
+        char buffer[4096];
+        for (ssize_t got; (got = read (output, buffer, sizeof (buffer))) != 0;)
+            if (got > 0)
+                text.write (buffer, static_cast<size_t> (got));
+            else if (errno != EINTR)
+                break;
+        if (! reaped)
+            waitpid (pid, &status, 0);
+        reaped = true;
+        ending.output = text.toString();
+        if (WIFEXITED (status))
+            ending.exitCode = WEXITSTATUS (status);
+        if (WIFSIGNALED (status))
+            ending.signal = WTERMSIG (status);
+        return ending;
+    }
+
+private:
+    pid_t pid = -1;
+    int output = -1;
+    int status = 0;
+    bool reaped = false;
+};
+
+/** A small tmpfs mounted over a folder for as long as it lives, where the system lets this
+    process mount one (root, usually); otherwise mounted() is false and why() says why. */
+class SmallFileSystem
+{
+public:
+    SmallFileSystem (const juce::File& where, const char* options, unsigned long flags = 0) : folder (where)
+    {
+        folder.createDirectory();
+        if (::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", flags, options) == 0)
+            isMounted = true;
+        else
+            reason = std::strerror (errno);
+    }
+
+    ~SmallFileSystem()
+    {
+        if (isMounted)
+            ::umount2 (folder.getFullPathName().toRawUTF8(), MNT_DETACH);
+    }
+
+    bool mounted() const { return isMounted; }
+    juce::String why() const { return "cannot mount a tmpfs at " + folder.getFullPathName() + " (" + reason + ")"; }
+
+private:
+    juce::File folder;
+    bool isMounted = false;
+    juce::String reason;
+};
+
+/** The bytes of a WAV file's data chunk. */
+juce::MemoryBlock dataChunkOf (const juce::File& wav)
+{
+    juce::MemoryBlock bytes;
+    if (! wav.loadFileAsData (bytes) || bytes.getSize() < 12)
+        return {};
+    const auto* data = static_cast<const char*> (bytes.getData());
+    for (size_t at = 12; at + 8 <= bytes.getSize();)
+    {
+        const auto size = juce::ByteOrder::littleEndianInt (data + at + 4);
+        if (std::memcmp (data + at, "data", 4) == 0)
+            return { data + at + 8, std::min<size_t> (size, bytes.getSize() - at - 8) };
+        at += 8 + size + (size & 1);
+    }
+    return {};
+}
+
+/** The folder on the PATH holding @p program, if any. */
+juce::File onPath (const char* program)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin"), ":", ""))
+        if (const auto candidate = juce::File (folder).getChildFile (program); candidate.existsAsFile())
+            return candidate;
+    return {};
 }
 
 class RenderTool : public testing::Test
@@ -215,53 +383,78 @@ TEST_F (RenderTool, BadInputGivesExitCodeTwoAMessageAndNoOutput)
     const auto junkBundle = file ("Junk.vst3");
     junkBundle.getChildFile ("Contents/x86_64-linux").createDirectory();
     junkBundle.getChildFile ("Contents/x86_64-linux/Junk.so").replaceWithText ("not a library");
+    ASSERT_TRUE (file ("sub").createDirectory());
+    ASSERT_TRUE (file ("folder.wav").createDirectory());
 
     const auto in = input.getFullPathName();
     const auto out = file ("out.wav").getFullPathName();
+    const auto at = [this] (const char* name) { return file (name).getFullPathName(); };
 
     struct Case
     {
         juce::StringArray arguments;
-        const char* message;
+        juce::String message;
     };
-    const Case cases[] = {
-        { { file ("missing.wav").getFullPathName(), out }, "no input file" },
-        { { notWav.getFullPathName(), out }, "is not a WAV, AIFF, FLAC or Ogg Vorbis file" },
+    std::vector<Case> cases = {
+        // The input: what is wrong with it, and with which file.
+        { { at ("missing.wav"), out }, "the input " + at ("missing.wav") + " does not exist" },
+        { { at ("sub"), out }, "the input " + at ("sub") + " is a folder, not a file" },
+        { { notWav.getFullPathName(), out }, "notes.wav is not a WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { threeChannels.getFullPathName(), out }, "has 3 channels" },
         { { slow.getFullPathName(), out }, "supported are 22050 to 192000 Hz" },
+        // Where the files go: each destination is checked before the render starts.
+        { { in, at ("no/such/folder/out.wav") }, "the output folder " + at ("no/such/folder") + " does not exist" },
+        { { in, at ("notes.wav") + "/out.wav" }, at ("notes.wav") + " is not a folder (the output " + at ("notes.wav") + "/out.wav would go into it)" },
+        { { in, at ("notes.wav") + "/deeper/out.wav" }, at ("notes.wav") + " is not a folder" },
+        { { in, at ("folder.wav") }, "the output " + at ("folder.wav") + " is a folder, not a file" },
+        { { "--plot", at ("nowhere/plot.png"), in, out }, "the plot folder " + at ("nowhere") + " does not exist" },
+        { { "--plot", at ("notes.wav") + "/plot.png", in, out }, at ("notes.wav") + " is not a folder (the plot" },
+        { { "--plot", at ("plot.jpg"), in, out }, "--plot draws a PNG picture: name it FILE.png, not '" + at ("plot.jpg") + "'" },
+        { { in, at ("out.mp3") }, "name the output .wav (32-bit float), .flac, .aiff or .aif (24-bit)" },
+        { { "--every-preset", notWav.getFullPathName(), in }, notWav.getFullPathName() + " is not a folder" },
+        // The options.
         { { "--set", "speed=0.5", in, out }, "unknown parameter 'speed'" },
-        { { "--set", "rate=1.5", in, out }, "rate takes a number from 0 to 1" },
-        { { "--set", "rate=fast", in, out }, "rate takes a number from 0 to 1" },
+        { { "--set", "rate=1.5", in, out }, "rate takes a number from 0 to 1, such as 0.25 or 1, not '1.5'" },
+        { { "--set", "rate=fast", in, out }, "rate takes a number from 0 to 1, such as 0.25 or 1, not 'fast'" },
         { { "--set", "mode=Jazz", in, out }, "'Jazz' is not a choice of mode" },
         { { "--set", "steps=3", in, out }, "'3' is not a choice of steps" },
         { { "--set", "active=maybe", in, out }, "active takes on or off" },
         { { "--automate", "mode=Binary", in, out }, "--automate takes ID=VALUE@SECONDS" },
-        { { "--automate", "mode=Binary@soon", in, out }, "--automate takes ID=VALUE@SECONDS" },
+        { { "--automate", "mode=Binary@soon", in, out }, "--automate mode=Binary@soon: 'soon' after the @ is not a number" },
+        { { "--automate", "mode=Binary@-1", in, out }, "--automate mode=Binary@-1: the time -1 is negative" },
         { { "--automate", "mode@2", in, out }, "--automate takes ID=VALUE@SECONDS" },
-        { { "--block", "0", in, out }, "--block takes a whole number from 1 to 8192" },
-        { { "--block", "9000", in, out }, "--block takes a whole number from 1 to 8192" },
-        { { in, file ("no/such/folder/out.wav").getFullPathName() }, "does not exist" },
-        { { "--plugin", file ("Nowhere.vst3").getFullPathName(), in, out }, "no plug-in bundle" },
+        { { "--block", "0", in, out }, "--block takes a whole number of samples from 1 to 8192, such as 512 or 64, not '0'" },
+        { { "--block", "9000", in, out }, "--block takes a whole number of samples from 1 to 8192" },
+        { { "--start", "1e13", in, out }, "--start takes a number of quarter notes from -1e12 to 1e12, such as 64 or 1.5e3, not '1e13'" },
+        { { "--list-presets", "foo" }, "--list-presets takes no other argument, not 'foo'" },
+        { { "--plugin", at ("Nowhere.vst3"), in, out }, "no plug-in bundle at " + at ("Nowhere.vst3") },
         { { "--plugin", junkBundle.getFullPathName(), in, out }, "does not load" },
         { { "--frobnicate", in, out }, "unknown option" },
         { { in }, "expected INPUT and OUTPUT" },
-        { { in, file ("out.mp3").getFullPathName() }, "name the output .wav (32-bit float), .flac, .aiff or .aif (24-bit)" },
         { { "--preset", "Jazz Odyssey", in, out }, "no factory preset named 'Jazz Odyssey'" },
-        { { "--preset", file ("gone.vstpreset").getFullPathName(), in, out }, "no preset file" },
+        { { "--preset", at ("gone.vstpreset"), in, out }, "no preset file" },
         { { "--preset", notPreset.getFullPathName(), in, out }, "notes.vstpreset is not a VST3 preset" },
         { { "--preset", truncatedPreset.getFullPathName(), in, out }, "cut.vstpreset is truncated" },
         { { "--preset", foreignPreset.getFullPathName(), in, out }, "foreign.vstpreset is a preset for another plug-in" },
         { { "--preset", "Slow Shimmer", "--every-preset", folder.getFullPathName(), in }, "takes no --preset" },
     };
+    // Mode bits stop every user but root from reading.
+    if (geteuid() != 0)
+    {
+        const auto locked = file ("locked.wav");
+        ASSERT_TRUE (input.copyFileTo (locked));
+        ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0), 0);
+        cases.push_back ({ { locked.getFullPathName(), out }, "cannot read the input " + locked.getFullPathName() + ": Permission denied" });
+    }
 
+    const auto before = namesIn (folder);
     for (const auto& c : cases)
     {
         const auto result = runRender (c.arguments);
         EXPECT_EQ (result.exitCode, 2) << c.arguments.joinIntoString (" ");
         EXPECT_TRUE (result.output.contains (c.message)) << c.arguments.joinIntoString (" ") << " said: " << result.output;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
-        EXPECT_FALSE (file ("out.wav").exists()) << c.arguments.joinIntoString (" ");
-        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0) << "no temporary file left behind";
+        EXPECT_EQ (namesIn (folder), before) << c.arguments.joinIntoString (" ") << ": nothing written, no temporary file left behind";
     }
 }
 
@@ -280,12 +473,12 @@ TEST_F (RenderTool, HelpDocumentsEveryOption)
     const auto result = runRender ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
     for (const char* option : { "--demo", "--preset", "--list-presets", "--every-preset", "--set", "--automate", "--block", "--plugin",
-                                "--internal", "--plot", "--quiet", "--tempo", "--start", "--version" })
+                                "--internal", "--plot", "--quiet", "--verbose", "--tempo", "--start", "--version" })
         EXPECT_TRUE (result.output.contains (option)) << option;
 
     const auto version = runRender ({ "--version" });
     EXPECT_EQ (version.exitCode, 0);
-    EXPECT_EQ (version.output.trim(), juce::String ("ferrolume-render ") + FERROLUME_VERSION);
+    EXPECT_EQ (juce::StringArray::fromLines (version.output)[0], juce::String ("ferrolume-render ") + FERROLUME_VERSION);
 }
 
 TEST_F (RenderTool, ReadsAiffFlacAndOggVorbisAsWellAsWav)
@@ -402,6 +595,8 @@ TEST_F (RenderTool, NothingIsEverWrittenOverTheInput)
     ASSERT_TRUE (input.createSymbolicLink (symbolicLink, true));
     const auto hardLink = file ("hard.wav");
     ASSERT_EQ (::link (input.getFullPathName().toRawUTF8(), hardLink.getFullPathName().toRawUTF8()), 0);
+    const auto pictureLink = file ("picture.png"); // a plot's name, and the input
+    ASSERT_TRUE (input.createSymbolicLink (pictureLink, true));
     const auto in = input.getFullPathName();
 
     const juce::StringArray cases[] = {
@@ -410,7 +605,8 @@ TEST_F (RenderTool, NothingIsEverWrittenOverTheInput)
         { in, symbolicLink.getFullPathName() },
         { in, hardLink.getFullPathName() },
         { symbolicLink.getFullPathName(), in },
-        { "--plot", in, in, file ("out.wav").getFullPathName() },
+        { "--plot", pictureLink.getFullPathName(), in, file ("out.wav").getFullPathName() },
+        { "--plot", pictureLink.getFullPathName(), pictureLink.getFullPathName(), file ("out.wav").getFullPathName() },
         { "--every-preset", folder.getFullPathName(), file ("Sixteenth Gate.wav").getFullPathName() },
     };
     ASSERT_TRUE (input.copyFileTo (file ("Sixteenth Gate.wav")));
@@ -449,18 +645,28 @@ TEST_F (RenderTool, EveryPresetReplacesOnlyItsOwnFilesInTheFolder)
 TEST_F (RenderTool, AFileCutShortIsRefusedNamingBothLengths)
 {
     const auto signal = testSignal (2, 44100);
+    const auto wav = [] { return std::make_unique<juce::WavAudioFormat>(); };
+    const auto aiff = [] { return std::make_unique<juce::AiffAudioFormat>(); };
+    const auto flac = [] { return std::make_unique<juce::FlacAudioFormat>(); };
     struct Case
     {
         const char* name;
         std::function<std::unique_ptr<juce::AudioFormat>()> format;
         int bits;
+        int bytesCut;      // 0: cut to a third
+        const char* holds; // what the message must say the file holds, when known
     };
     const Case cases[] = {
-        { "cut16.wav", [] { return std::make_unique<juce::WavAudioFormat>(); }, 16 },
-        { "cut32.wav", [] { return std::make_unique<juce::WavAudioFormat>(); }, 32 },
-        { "cut24.aiff", [] { return std::make_unique<juce::AiffAudioFormat>(); }, 24 },
-        { "cut16.flac", [] { return std::make_unique<juce::FlacAudioFormat>(); }, 16 },
-        { "cut24.flac", [] { return std::make_unique<juce::FlacAudioFormat>(); }, 24 },
+        { "third16.wav", wav, 16, 0, nullptr },
+        { "third32.wav", wav, 32, 0, nullptr },
+        { "third24.aiff", aiff, 24, 0, nullptr },
+        { "third16.flac", flac, 16, 0, nullptr },
+        { "third24.flac", flac, 24, 0, nullptr },
+        // One byte short: one sample frame fewer, which the message must show.
+        { "byte16.wav", wav, 16, 1, "0.99998 s (44099 samples)" },
+        { "byte32.wav", wav, 32, 1, "0.99998 s (44099 samples)" },
+        { "byte24.aiff", aiff, 24, 1, "0.99998 s (44099 samples)" },
+        { "byte24.flac", flac, 24, 1, nullptr },
     };
 
     for (const auto& c : cases)
@@ -476,14 +682,18 @@ TEST_F (RenderTool, AFileCutShortIsRefusedNamingBothLengths)
         juce::MemoryBlock bytes;
         ASSERT_TRUE (whole.loadFileAsData (bytes));
         const auto cut = file (c.name);
-        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), bytes.getSize() / 3));
+        const auto kept = c.bytesCut > 0 ? bytes.getSize() - static_cast<size_t> (c.bytesCut) : bytes.getSize() / 3;
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), kept));
 
         // The whole file renders; the cut one is refused with both lengths and nothing written.
         ASSERT_EQ (runRender ({ whole.getFullPathName(), file ("whole-out.wav").getFullPathName() }).exitCode, 0) << c.name;
         const auto result = runRender ({ cut.getFullPathName(), file ("out.wav").getFullPathName() });
         EXPECT_EQ (result.exitCode, 2) << c.name;
-        EXPECT_TRUE (result.output.contains ("claims 1.00 s (44100 samples)")) << c.name << " said: " << result.output;
-        EXPECT_TRUE (result.output.contains ("the file holds")) << c.name << " said: " << result.output;
+        EXPECT_TRUE (result.output.contains ("its header claims 1.00000 s (44100 samples), the file holds ")) << c.name << " said: " << result.output;
+        const auto held = result.output.fromFirstOccurrenceOf ("the file holds ", false, false).trim();
+        EXPECT_TRUE (held.isNotEmpty() && ! held.startsWith ("1.00000 s")) << c.name << " said: " << result.output;
+        if (c.holds != nullptr)
+            EXPECT_EQ (held, c.holds) << c.name;
         EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "one line: " << result.output;
         EXPECT_FALSE (file ("out.wav").exists()) << c.name;
     }
@@ -626,10 +836,371 @@ TEST_F (RenderTool, SyncedRenderFromALaterBeatMatchesTheSameStretchOfARenderFrom
     ASSERT_TRUE (file ("from-start.wav").loadFileAsData (first) && file ("again.wav").loadFileAsData (second));
     EXPECT_EQ (first, second);
 
-    for (const auto& bad : { juce::StringArray { "--tempo", "0" }, { "--tempo", "fast" }, { "--start", "1e3" }, { "--start", "-" } })
+    for (const auto& bad : { juce::StringArray { "--tempo", "0" }, { "--tempo", "fast" }, { "--start", "1e13" }, { "--start", "-" } })
     {
         auto arguments = bad;
         arguments.addArray ({ "--demo", file ("bad.wav").getFullPathName() });
         EXPECT_EQ (runRender (arguments).exitCode, 2) << bad.joinIntoString (" ");
     }
+}
+
+TEST_F (RenderTool, AnInterruptedRenderLeavesNoFileBehind)
+{
+    // Five minutes rendered one sample at a time: long enough to be interrupted on the way.
+    const auto input = file ("long.wav");
+    {
+        auto stream = input.createOutputStream();
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 22050.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        stream.release();
+        const auto second = testSignal (1, 22050);
+        for (int s = 0; s < 300; ++s)
+            writer->writeFromAudioSampleBuffer (second, 0, 22050);
+    }
+    const auto before = namesIn (folder);
+    file ("out.wav").replaceWithText ("an earlier render");
+
+    struct Case
+    {
+        int signal;
+        const char* name;
+    };
+    for (const auto& c : { Case { SIGINT, "SIGINT" }, Case { SIGTERM, "SIGTERM" }, Case { SIGHUP, "SIGHUP" } })
+    {
+        RenderProcess render ({ "--quiet", "--block", "1", "--plot", file ("plot.png").getFullPathName(), input.getFullPathName(), file ("out.wav").getFullPathName() });
+        ASSERT_TRUE (render.started());
+
+        // The render is under way once samples have reached the output's temporary file.
+        const auto writing = [this] {
+            for (const auto& name : namesIn (folder))
+                if (name.startsWith (".out.wav.") && file (name).getSize() > 0)
+                    return true;
+            return false;
+        };
+        while (! writing() && ! render.hasEnded())
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        ASSERT_FALSE (render.hasEnded()) << c.name << ": the render ended before it could be interrupted: " << render.wait().output;
+
+        render.signal (c.signal);
+        const auto ending = render.wait();
+        EXPECT_EQ (ending.exitCode, 128 + c.signal) << c.name << ": " << ending.output;
+        EXPECT_TRUE (ending.output.contains (juce::String ("interrupted by ") + c.name)) << ending.output;
+        EXPECT_EQ (ending.output.trim().indexOfChar ('\n'), -1) << "one line: " << ending.output;
+        auto expected = before;
+        expected.add ("out.wav");
+        expected.sort (false);
+        EXPECT_EQ (namesIn (folder), expected) << c.name << ": no temporary file, no plot";
+        EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier render") << c.name;
+    }
+}
+
+namespace
+{
+void limitFilesTo16KiB()
+{
+    rlimit limit { 16384, 16384 };
+    setrlimit (RLIMIT_FSIZE, &limit);
+    signal (SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the program
+}
+} // namespace
+
+TEST_F (RenderTool, AFullDiskLeavesNothingBehindAndSaysWhy)
+{
+    // A second of stereo makes a 353 KB output and a plot of tens of KB: neither fits a 4 KiB
+    // file system, nor under a file size limit of 16 KiB, where a very short one's output does.
+    const auto second = stereoInput (44100.0, 44100);
+    const auto blip = file ("blip.wav");
+    writeWav (blip, testSignal (2, 400), 44100.0, 32);
+    const auto full = file ("full");
+    const SmallFileSystem small (full, "size=4k");
+    const auto reference = runRender ({ "--plot", file ("blip.png").getFullPathName(), blip.getFullPathName(), file ("blip-out.wav").getFullPathName() });
+    ASSERT_EQ (reference.exitCode, 0) << reference.output;
+    ASSERT_LT (file ("blip-out.wav").getSize(), 16384);
+    ASSERT_GT (file ("blip.png").getSize(), 16384) << "the plot must be larger than the limit";
+    file ("blip-out.wav").deleteFile();
+    file ("blip.png").deleteFile();
+    file ("out.wav").replaceWithText ("an earlier render");
+
+    struct Case
+    {
+        const char* what;
+        bool onTmpfs; // else under the file size limit
+        juce::StringArray arguments;
+        juce::String message;
+    };
+    const auto in = second.getFullPathName();
+    const Case cases[] = {
+        { "the audio on a full disk", true, { in, full.getChildFile ("out.wav").getFullPathName() }, "writing " + full.getChildFile ("out.wav").getFullPathName() + " failed: No space left on device" },
+        { "the plot on a full disk", true, { "--plot", full.getChildFile ("plot.png").getFullPathName(), in, file ("out.wav").getFullPathName() }, "writing " + full.getChildFile ("plot.png").getFullPathName() + " failed: No space left on device" },
+        { "the audio over the file size limit", false, { in, file ("out.wav").getFullPathName() }, "writing " + file ("out.wav").getFullPathName() + " failed: File too large" },
+        { "the plot over the file size limit", false, { "--plot", file ("plot.png").getFullPathName(), blip.getFullPathName(), file ("out.wav").getFullPathName() }, "writing " + file ("plot.png").getFullPathName() + " failed: File too large" },
+    };
+
+    const auto before = namesIn (folder);
+    for (const auto& c : cases)
+    {
+        if (c.onTmpfs && ! small.mounted())
+        {
+            std::cout << "[ SKIPPED  ] " << c.what << ": " << small.why() << std::endl;
+            continue;
+        }
+        RenderProcess render (c.arguments, c.onTmpfs ? nullptr : limitFilesTo16KiB);
+        const auto ending = render.wait();
+        EXPECT_EQ (ending.exitCode, 2) << c.what << ": " << ending.output;
+        EXPECT_TRUE (ending.output.contains (c.message)) << c.what << " said: " << ending.output;
+        EXPECT_EQ (ending.output.trim().indexOfChar ('\n'), -1) << "one line: " << ending.output;
+        EXPECT_EQ (namesIn (folder), before) << c.what << ": nothing left behind, nothing replaced";
+        EXPECT_EQ (namesIn (full), juce::StringArray()) << c.what;
+        EXPECT_EQ (file ("out.wav").loadFileAsString(), "an earlier render") << c.what;
+    }
+}
+
+TEST_F (RenderTool, AnUnwritableFolderIsRefusedBeforeRendering)
+{
+    // Root writes whatever the mode bits say: for root, the folder is a read-only file system.
+    const auto locked = file ("locked");
+    ASSERT_TRUE (locked.createDirectory());
+    std::unique_ptr<SmallFileSystem> readOnly;
+    juce::String reason = "Permission denied";
+    if (geteuid() == 0)
+    {
+        readOnly = std::make_unique<SmallFileSystem> (locked, "size=64k", MS_RDONLY);
+        if (! readOnly->mounted())
+            GTEST_SKIP() << "running as root, whom mode bits do not stop, and " << readOnly->why();
+        reason = "Read-only file system";
+    }
+    else
+        ASSERT_EQ (chmod (locked.getFullPathName().toRawUTF8(), 0555), 0);
+
+    const auto input = stereoInput (44100.0, 44100).getFullPathName();
+    const auto out = file ("out.wav").getFullPathName();
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { { "--plot", locked.getChildFile ("plot.png").getFullPathName(), input, out }, "cannot write in the plot folder " },
+        { { input, locked.getChildFile ("out.wav").getFullPathName() }, "cannot write in the output folder " },
+        { { "--every-preset", locked.getFullPathName(), input }, "cannot write in the --every-preset folder " },
+        { { "--every-preset", locked.getChildFile ("presets").getFullPathName(), input }, "cannot write in the --every-preset folder " },
+    };
+
+    const auto before = namesIn (folder);
+    for (const auto& c : cases)
+    {
+        auto arguments = c.arguments;
+        arguments.insert (0, "--verbose"); // which tells when the plug-in is loaded
+        const auto result = runRender (arguments);
+        EXPECT_EQ (result.exitCode, 2) << arguments.joinIntoString (" ");
+        EXPECT_TRUE (result.output.contains (c.message + locked.getFullPathName() + ": " + reason)) << arguments.joinIntoString (" ") << " said: " << result.output;
+        EXPECT_EQ (result.output.trim().indexOfChar ('\n'), -1) << "refused before anything else, in one line: " << result.output;
+        EXPECT_EQ (namesIn (folder), before);
+    }
+    if (readOnly == nullptr)
+        chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (RenderTool, AChangeAfterTheLastBlockIsWarnedAboutAndTheRenderStillMade)
+{
+    // 44100 samples in blocks of 512: the last block starts at sample 44032, 0.99846 s.
+    const auto input = stereoInput (44100.0, 44100);
+    struct Case
+    {
+        const char* change;
+        bool warned;
+    };
+    const Case cases[] = {
+        { "mode=Binary@20", true },
+        { "mode=Binary@1", true },
+        { "mode=Binary@0.999", true },
+        { "mode=Binary@0.998", false },
+        { "mode=Binary@1e-1", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto out = file ("out.wav");
+        out.deleteFile();
+        const auto result = runRender ({ "--automate", c.change, input.getFullPathName(), out.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 0) << c.change << ": " << result.output;
+        EXPECT_EQ (readWav (out).samples.getNumSamples(), 44100) << c.change;
+        if (c.warned)
+            EXPECT_TRUE (result.output.startsWith (juce::String ("ferrolume-render: warning: --automate ") + c.change + " comes after the input's last block (the input is 1 s long, its last block of 512 starts at 0.998458 s) and changes nothing"))
+                << result.output;
+        else
+            EXPECT_TRUE (result.output.isEmpty()) << c.change << ": " << result.output;
+    }
+}
+
+TEST_F (RenderTool, SaysWhichModuleItLoads)
+{
+    // The build tree's renderer loads the build tree's module; --plugin another, --internal none.
+    const auto builtModule = juce::File (juce::String (std::filesystem::canonical (FERROLUME_BUILT_VST3_MODULE).string()));
+    ASSERT_TRUE (builtModule.existsAsFile());
+    const auto builtBundle = builtModule.getParentDirectory().getParentDirectory().getParentDirectory();
+    const auto copy = juce::File (juce::String (std::filesystem::canonical (folder.getFullPathName().toStdString()).string())).getChildFile ("Copy.vst3");
+    ASSERT_TRUE (builtBundle.copyDirectoryTo (copy));
+    const auto copiedModule = copy.getChildFile ("Contents").getChildFile (builtModule.getParentDirectory().getFileName()).getChildFile ("Copy.so");
+    ASSERT_TRUE (copy.getChildFile ("Contents").getChildFile (builtModule.getParentDirectory().getFileName()).getChildFile (builtModule.getFileName()).moveFileTo (copiedModule));
+
+    struct Case
+    {
+        juce::StringArray options;
+        juce::String plugin;
+    };
+    const Case cases[] = {
+        { {}, builtModule.getFullPathName() },
+        { { "--plugin", copy.getFullPathName() }, copiedModule.getFullPathName() },
+        { { "--internal" }, "the processor built into this program" },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto version = c.options;
+        version.add ("--version");
+        const auto said = runRender (version);
+        EXPECT_EQ (said.exitCode, 0) << said.output;
+        const auto lines = juce::StringArray::fromLines (said.output.trim());
+        ASSERT_EQ (lines.size(), 2) << said.output;
+        EXPECT_EQ (lines[1], "plug-in: " + c.plugin);
+
+        auto verbose = c.options;
+        verbose.addArray ({ "--verbose", "--demo", file ("out.wav").getFullPathName() });
+        const auto rendered = runRender (verbose);
+        EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
+        EXPECT_TRUE (rendered.output.contains ("ferrolume-render: plug-in " + c.plugin + "\n")) << rendered.output;
+        EXPECT_TRUE (rendered.output.contains ("ferrolume-render: wrote " + file ("out.wav").getFullPathName())) << rendered.output;
+    }
+}
+
+TEST_F (RenderTool, WritesTheStandardFloatWavWithTheSampleBytesOfBefore)
+{
+    // The renderer used to write through JUCE's WAV writer (a 16-byte "fmt " chunk and no "fact"
+    // chunk). Its files now have the standard header, and the very bytes that writer gives the
+    // same samples.
+    const auto stereo = file ("stereo.wav");
+    writeWav (stereo, testSignal (2, 8820, 7), 22050.0, 24);
+    const auto mono = file ("mono.wav");
+    writeWav (mono, testSignal (1, 5000), 48000.0, 16);
+    struct Case
+    {
+        juce::StringArray arguments;
+        int channels, rate, frames;
+    };
+    const Case cases[] = {
+        { { "--set", "mode=Difference", "--set", "steps=8", "--automate", "pattern=0.9@0.2", "--block", "100", stereo.getFullPathName() }, 2, 22050, 8820 },
+        { { mono.getFullPathName() }, 1, 48000, 5000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto out = file ("out.wav");
+        auto arguments = c.arguments;
+        arguments.add (out.getFullPathName());
+        const auto result = runRender (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        juce::MemoryBlock written;
+        ASSERT_TRUE (out.loadFileAsData (written));
+        const auto header = floatWavHeader (c.channels, c.rate, c.frames);
+        ASSERT_EQ (written.getSize(), header.getSize() + static_cast<size_t> (c.frames * c.channels) * 4);
+        EXPECT_EQ (std::memcmp (written.getData(), header.getData(), header.getSize()), 0) << "the header of floatWavHeader (RenderFloatWav checks its fields)";
+
+        const auto samples = readWav (out).samples;
+        ASSERT_EQ (samples.getNumSamples(), c.frames);
+        writeWav (file ("before.wav"), samples, c.rate, 32); // as the renderer called JUCE's writer
+        const auto before = dataChunkOf (file ("before.wav"));
+        ASSERT_EQ (before.getSize(), static_cast<size_t> (c.frames * c.channels) * 4);
+        EXPECT_TRUE (dataChunkOf (out) == before) << c.channels << " channels: the sample bytes differ from those of before";
+    }
+}
+
+namespace
+{
+/** What libsndfile notes while it opens a file (its log), or nothing when it cannot be loaded. */
+std::optional<juce::String> libsndfileLog (const juce::File& file)
+{
+    struct Info
+    {
+        juce::int64 frames;
+        int sampleRate, channels, format, sections, seekable;
+    };
+    auto* library = dlopen ("libsndfile.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return std::nullopt;
+    const auto open = reinterpret_cast<void* (*) (const char*, int, Info*)> (dlsym (library, "sf_open"));
+    const auto command = reinterpret_cast<int (*) (void*, int, void*, int)> (dlsym (library, "sf_command"));
+    const auto close = reinterpret_cast<int (*) (void*)> (dlsym (library, "sf_close"));
+    constexpr int readOnly = 0x10, getLogInfo = 0x1001;
+    juce::String log = "libsndfile did not open the file";
+    Info info {};
+    if (auto* sound = open != nullptr ? open (file.getFullPathName().toRawUTF8(), readOnly, &info) : nullptr)
+    {
+        char text[8192] = {};
+        command (sound, getLogInfo, text, sizeof (text));
+        log = juce::String (text) + "frames: " + juce::String (info.frames);
+        close (sound);
+    }
+    dlclose (library);
+    return log;
+}
+} // namespace
+
+TEST_F (RenderTool, StrictReadersReadTheFloatWavWithoutAWarning)
+{
+    const auto stereo = file ("stereo.wav");
+    writeWav (stereo, testSignal (2, 4410), 44100.0, 16);
+    ASSERT_EQ (runRender ({ stereo.getFullPathName(), file ("stereo-out.wav").getFullPathName() }).exitCode, 0);
+    const auto mono = file ("mono.wav");
+    writeWav (mono, testSignal (1, 4410), 44100.0, 16);
+    ASSERT_EQ (runRender ({ mono.getFullPathName(), file ("mono-out.wav").getFullPathName() }).exitCode, 0);
+
+    const auto sox = onPath ("sox");
+    const auto soxSays = [&] (const juce::StringArray& arguments) {
+        juce::StringArray command { sox.getFullPathName() };
+        command.addArray (arguments);
+        juce::ChildProcess process;
+        EXPECT_TRUE (process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        return process.readAllProcessOutput();
+    };
+
+    // The writer of before (the committed reference) drew a warning from both readers; each of
+    // the renderer's outputs draws none, and they read every sample.
+    const juce::File before (FERROLUME_RENDER_REFERENCE);
+    bool readerFound = false;
+    if (sox != juce::File())
+    {
+        readerFound = true;
+        EXPECT_TRUE (soxSays ({ "--i", before.getFullPathName() }).containsIgnoreCase ("warn")) << "sox no longer warns of the old header";
+        for (const auto& [output, channels] : { std::pair { file ("stereo-out.wav"), 2 }, std::pair { file ("mono-out.wav"), 1 } })
+        {
+            const auto info = soxSays ({ "--i", output.getFullPathName() });
+            EXPECT_FALSE (info.containsIgnoreCase ("warn")) << info;
+            EXPECT_TRUE (info.contains ("32-bit Floating Point PCM")) << info;
+            EXPECT_TRUE (info.contains ("4410 samples")) << info;
+            const auto stat = soxSays ({ output.getFullPathName(), "-n", "stat" });
+            EXPECT_FALSE (stat.containsIgnoreCase ("warn")) << stat;
+            EXPECT_TRUE (stat.contains ("Samples read:") && stat.fromFirstOccurrenceOf ("Samples read:", false, false).trim().getIntValue() == 4410 * channels) << stat;
+        }
+    }
+    else
+        std::cout << "[ SKIPPED  ] sox: not installed (Debian's package sox)" << std::endl;
+
+    if (const auto beforeLog = libsndfileLog (before))
+    {
+        readerFound = true;
+        EXPECT_TRUE (beforeLog->contains ("****")) << "libsndfile no longer notes a problem in the old header: " << *beforeLog;
+        for (const auto& output : { file ("stereo-out.wav"), file ("mono-out.wav") })
+        {
+            const auto log = libsndfileLog (output).value_or ("");
+            EXPECT_FALSE (log.contains ("****") || log.containsIgnoreCase ("warn") || log.containsIgnoreCase ("should")) << log;
+            EXPECT_TRUE (log.contains ("frames: 4410")) << log;
+        }
+    }
+    else
+        std::cout << "[ SKIPPED  ] libsndfile: not installed (Debian's package libsndfile1)" << std::endl;
+
+    if (! readerFound)
+        GTEST_SKIP() << "neither sox nor libsndfile is installed (Debian's packages sox and libsndfile1)";
 }

@@ -6,7 +6,14 @@
 
 #include <FLAC/stream_decoder.h>
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -44,9 +51,12 @@ private:
     std::unique_ptr<juce::FileInputStream> inner;
 };
 
+/** A length in seconds with as many decimals as tell one sample from the next at the rate, and
+    in samples: "5.99998 s (264599 samples)". */
 juce::String lengthText (juce::int64 samples, double sampleRate)
 {
-    return juce::String (static_cast<double> (samples) / sampleRate, 2) + " s (" + juce::String (samples) + " samples)";
+    const auto decimals = static_cast<int> (std::ceil (std::log10 (sampleRate)));
+    return juce::String (static_cast<double> (samples) / sampleRate, decimals) + " s (" + juce::String (samples) + " samples)";
 }
 
 //==============================================================================
@@ -217,8 +227,23 @@ private:
 
 std::unique_ptr<InputAudio> openInputFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        throw RenderFailure { "no input file " + file.getFullPathName() };
+    const auto path = file.getFullPathName();
+    struct stat status
+    {};
+    if (::stat (path.toRawUTF8(), &status) != 0)
+    {
+        const auto error = errno;
+        if (error == ENOENT)
+            throw RenderFailure { "the input " + path + " does not exist" };
+        throw RenderFailure { "cannot read the input " + path + ": " + juce::String::fromUTF8 (std::strerror (error)) };
+    }
+    if (S_ISDIR (status.st_mode))
+        throw RenderFailure { "the input " + path + " is a folder, not a file" };
+
+    const auto descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        throw RenderFailure { "cannot read the input " + path + ": " + juce::String::fromUTF8 (std::strerror (errno)) };
+    ::close (descriptor);
     return std::make_unique<FileInput> (file);
 }
 

@@ -1,5 +1,6 @@
 #include "OutputAudio.h"
 
+#include "FloatWavFile.h"
 #include "RenderFailure.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -10,64 +11,76 @@ namespace
 {
 const char* const formatList = ".wav (32-bit float), .flac, .aiff or .aif (24-bit)";
 
-/** The format a name asks for and the bit depth it is written with; null for none. */
-std::unique_ptr<juce::AudioFormat> formatFor (const juce::File& file, int& bitsPerSample)
+/** The 24-bit formats JUCE writes; null for a name that asks for none of them. */
+std::unique_ptr<juce::AudioFormat> twentyFourBitFormatFor (const juce::File& file)
 {
-    if (file.hasFileExtension ("wav"))
-    {
-        bitsPerSample = 32;
-        return std::make_unique<juce::WavAudioFormat>();
-    }
-    bitsPerSample = 24;
     if (file.hasFileExtension ("flac"))
         return std::make_unique<juce::FlacAudioFormat>();
     if (file.hasFileExtension ("aiff;aif"))
         return std::make_unique<juce::AiffAudioFormat>();
     return nullptr;
 }
+
+/** What a JUCE writer writes into, passed on to the PendingFile's stream, which stays with its
+    owner when the writer deletes this. */
+class PassOn final : public juce::OutputStream
+{
+public:
+    explicit PassOn (juce::OutputStream& destination) : target (destination) {}
+
+    void flush() override { target.flush(); }
+    bool setPosition (juce::int64 position) override { return target.setPosition (position); }
+    juce::int64 getPosition() override { return target.getPosition(); }
+    bool write (const void* data, size_t bytes) override { return target.write (data, bytes); }
+
+private:
+    juce::OutputStream& target;
+};
 } // namespace
 
 void OutputAudio::checkName (const juce::File& file)
 {
-    int bits = 0;
-    if (formatFor (file, bits) == nullptr)
+    if (! file.hasFileExtension ("wav") && twentyFourBitFormatFor (file) == nullptr)
         throw RenderFailure { "cannot write " + file.getFileName() + ": name the output " + formatList };
 }
 
-OutputAudio::OutputAudio (const juce::File& file, double sampleRate, int numChannels) : destination (file)
+OutputAudio::OutputAudio (const juce::File& destination, double sampleRate, int numChannels, juce::int64 expectedFrames)
+    : file ((checkName (destination), destination))
 {
-    int bits = 0;
-    const auto format = formatFor (destination, bits);
-    if (format == nullptr)
-        checkName (destination);
+    if (destination.hasFileExtension ("wav"))
+    {
+        wav = std::make_unique<FloatWavWriter> (file.getStream(), numChannels, juce::roundToInt (sampleRate), expectedFrames);
+        return;
+    }
 
-    temporary = std::make_unique<juce::TemporaryFile> (destination);
-    auto stream = temporary->getFile().createOutputStream();
-    if (stream == nullptr)
-        throw RenderFailure { "cannot write " + destination.getFullPathName() };
-
-    writer.reset (format->createWriterFor (stream.get(), sampleRate, static_cast<unsigned> (numChannels), bits, {}, 0));
+    const auto format = twentyFourBitFormatFor (destination);
+    auto stream = std::make_unique<PassOn> (file.getStream());
+    writer.reset (format->createWriterFor (stream.get(), sampleRate, static_cast<unsigned> (numChannels), 24, {}, 0));
     if (writer == nullptr)
-        throw RenderFailure { "cannot write a " + format->getFormatName() + " at " + juce::String (sampleRate) + " Hz" };
+        throw RenderFailure { "cannot write a " + format->getFormatName() + " file at " + juce::String (sampleRate) + " Hz" };
     stream.release(); // the writer owns it now
 }
 
-OutputAudio::~OutputAudio()
-{
-    writer.reset(); // closes the temporary file, which then goes unless committed
-}
+OutputAudio::~OutputAudio() = default;
 
 void OutputAudio::write (const juce::AudioBuffer<float>& block, int numSamples)
 {
-    if (! writer->writeFromAudioSampleBuffer (block, 0, numSamples))
-        throw RenderFailure { "writing " + destination.getFullPathName() + " failed" };
+    const auto written = wav != nullptr ? wav->write (block, numSamples) : writer->writeFromAudioSampleBuffer (block, 0, numSamples);
+    if (! written)
+    {
+        file.throwIfStreamFailed(); // with the system's reason
+        throw RenderFailure { "writing " + file.getDestination().getFullPathName() + " failed" };
+    }
 }
 
-void OutputAudio::commit()
+void OutputAudio::finish()
 {
-    writer.reset(); // finishes the file: a FLAC or AIFF header gets its lengths now
-    if (! temporary->overwriteTargetFileWithTemporary())
-        throw RenderFailure { "cannot replace " + destination.getFullPathName() };
+    // A FLAC or AIFF file gets its lengths when its writer goes, a WAV file when it finishes.
+    const auto complete = wav == nullptr || wav->finish();
+    writer.reset();
+    file.finish();
+    if (! complete)
+        throw RenderFailure { "cannot complete the header of " + file.getDestination().getFullPathName() };
 }
 
 bool isSameFile (const juce::File& a, const juce::File& b)

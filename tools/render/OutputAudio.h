@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PendingFile.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
@@ -8,30 +10,33 @@
 namespace juce
 {
 class AudioFormatWriter;
-class TemporaryFile;
 } // namespace juce
 
-/** An audio file written block by block into a temporary file beside its destination, which
-    replaces the destination only on commit: a render that fails leaves neither a partial file nor
-    a damaged old one. The name chooses the format: .wav is 32-bit float, .flac and .aiff or .aif
-    24-bit. Throws a RenderFailure when it cannot write. */
+class FloatWavWriter;
+
+/** An audio file written block by block as a PendingFile: it replaces its destination only when
+    committed, complete and on disk, so a render that fails leaves neither a partial file nor a
+    damaged old one. The name chooses the format: .wav is 32-bit float (FloatWavWriter), .flac and
+    .aiff or .aif 24-bit. Throws a RenderFailure, with the system's reason, when it cannot write. */
 class OutputAudio
 {
 public:
-    OutputAudio (const juce::File& destination, double sampleRate, int numChannels);
+    OutputAudio (const juce::File& destination, double sampleRate, int numChannels, juce::int64 expectedFrames);
     ~OutputAudio();
 
     void write (const juce::AudioBuffer<float>& block, int numSamples);
 
-    /** Finishes the file and puts it in place. */
-    void commit();
+    /** Completes the file on disk; PendingFile::commit then puts it in place. */
+    void finish();
+
+    PendingFile& getFile() noexcept { return file; }
 
     /** Throws a RenderFailure when @p file's name asks for no format that can be written. */
     static void checkName (const juce::File& file);
 
 private:
-    juce::File destination;
-    std::unique_ptr<juce::TemporaryFile> temporary;
+    PendingFile file;
+    std::unique_ptr<FloatWavWriter> wav;
     std::unique_ptr<juce::AudioFormatWriter> writer;
 };
 

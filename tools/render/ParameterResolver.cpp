@@ -1,5 +1,7 @@
 #include "ParameterResolver.h"
 
+#include "NumberText.h"
+
 ParameterResolver::ParameterResolver (PedalDescriptor descriptorToUse) : descriptor (std::move (descriptorToUse)) {}
 
 std::optional<ParameterResolver::Resolved> ParameterResolver::resolve (const juce::String& parameterId,
@@ -41,16 +43,14 @@ std::optional<ParameterResolver::Resolved> ParameterResolver::resolve (const juc
             return resolved;
         }
 
-        const auto text = valueText.trim();
-        const auto isNumber = text.isNotEmpty() && text.containsOnly ("0123456789.") && text.indexOfChar ('.') == text.lastIndexOfChar ('.')
-                              && text != ".";
-        const auto value = text.getFloatValue();
-        if (! isNumber || value < 0.0f || value > 1.0f)
+        static const NumberRange range { "a number", 0.0, 1.0, "0.25 or 1" };
+        const auto value = range.read (valueText);
+        if (! value)
         {
-            problem = parameterId + " takes a number from 0 to 1, not '" + valueText + "'";
+            problem = parameterId + " " + range.describe() + ", not '" + valueText + "'";
             return std::nullopt;
         }
-        resolved.normalisedValue = value;
+        resolved.normalisedValue = static_cast<float> (*value);
         return resolved;
     }
 

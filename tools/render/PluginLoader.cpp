@@ -1,20 +1,60 @@
 #include "PluginLoader.h"
 
-juce::File defaultBundle()
+#include <filesystem>
+
+#include <sys/utsname.h>
+
+namespace
 {
-    // Installed from a package: the bundle of the same prefix (/usr/bin beside /usr/lib/vst3).
-    const auto beside = juce::File::getSpecialLocation (juce::File::currentExecutableFile)
-                            .getParentDirectory()
-                            .getSiblingFile ("lib/vst3/Ferrolume.vst3");
-    if (beside.isDirectory())
-        return beside;
+/** @p file with every link along its path resolved, as `realpath` gives it; itself when it does
+    not exist. */
+juce::File resolved (const juce::File& file)
+{
+    std::error_code error;
+    const auto real = std::filesystem::canonical (file.getFullPathName().toStdString(), error);
+    return error ? file : juce::File (juce::String (real.string()));
+}
 
-    // The module sits in <bundle>/Contents/<architecture>/.
-    const auto built = juce::File (FERROLUME_BUILT_VST3_MODULE_DIR).getParentDirectory().getParentDirectory();
-    if (built.isDirectory())
-        return built;
+/** The running program's own file: the kernel's name for it, which holds whatever way it was
+    started (a bare name found on the PATH, a relative path, a link). */
+juce::File thisProgram()
+{
+    std::error_code error;
+    const auto path = std::filesystem::read_symlink ("/proc/self/exe", error);
+    return error ? resolved (juce::File::getSpecialLocation (juce::File::currentExecutableFile)) : juce::File (juce::String (path.string()));
+}
+} // namespace
 
-    return juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3/Ferrolume.vst3");
+juce::File defaultBundleFor (const juce::File& program, const juce::File& home, const juce::String& builtBundleFromProgram)
+{
+    const auto folder = program.getParentDirectory();
+    if (home != juce::File() && folder == home.getChildFile (".local/bin"))
+        return home.getChildFile (".vst3/Ferrolume.vst3");
+    if (folder.getFileName() == "bin")
+        return folder.getSiblingFile ("lib/vst3/Ferrolume.vst3");
+    return folder.getChildFile (builtBundleFromProgram);
+}
+
+juce::File chosenBundle (const juce::String& pluginOption)
+{
+    if (pluginOption.isNotEmpty())
+        return juce::File::getCurrentWorkingDirectory().getChildFile (pluginOption);
+
+    const auto home = resolved (juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    auto program = thisProgram();
+    // The kernel names the program by its real path: a ~/.local/bin that is a link elsewhere is
+    // still the home install's folder.
+    const auto localBin = home.getChildFile (".local/bin");
+    if (home != juce::File() && program.getParentDirectory() == resolved (localBin))
+        program = localBin.getChildFile (program.getFileName());
+    return defaultBundleFor (program, home, FERROLUME_BUILT_BUNDLE_FROM_PROGRAM);
+}
+
+juce::File moduleInBundle (const juce::File& bundle)
+{
+    utsname machine {};
+    const auto architecture = uname (&machine) == 0 ? juce::String (machine.machine) : juce::String ("x86_64");
+    return bundle.getChildFile ("Contents").getChildFile (architecture + "-linux").getChildFile (bundle.getFileNameWithoutExtension() + ".so");
 }
 
 std::unique_ptr<juce::AudioProcessor> loadFerrolume (bool internal, const juce::File& bundle,

@@ -1,10 +1,15 @@
 #include "RenderOptions.h"
 
+namespace renderRanges
+{
+const NumberRange block { "a whole number of samples", 1.0, 8192.0, "512 or 64", true };
+const NumberRange tempo { "beats per minute", 1.0, 1000.0, "128 or 97.5" };
+const NumberRange start { "a number of quarter notes", -1.0e12, 1.0e12, "64 or 1.5e3" };
+const NumberRange automationSeconds { "a time in seconds", 0.0, 1.0e9, "2 or 4.5" };
+} // namespace renderRanges
+
 namespace
 {
-constexpr int minimumBlockSize = 1;
-constexpr int maximumBlockSize = 8192;
-
 bool splitAssignment (const juce::String& text, ParameterChange& change)
 {
     if (! text.containsChar ('='))
@@ -15,23 +20,42 @@ bool splitAssignment (const juce::String& text, ParameterChange& change)
     return change.parameterId.isNotEmpty() && change.valueText.isNotEmpty();
 }
 
-bool parseSeconds (const juce::String& text, double& seconds)
+/** Reads ID=VALUE@SECONDS; on failure sets @p problem to what is wrong with it. */
+std::optional<ParameterChange> parseAutomation (const juce::String& text, juce::String& problem)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.") || trimmed.indexOfChar ('.') != trimmed.lastIndexOfChar ('.'))
-        return false;
-    seconds = trimmed.getDoubleValue();
-    return true;
-}
-/** A plain decimal number, with an optional leading minus: "128", "-2.5", "64.25". */
-std::optional<double> parseSongNumber (const juce::String& text)
-{
-    const auto trimmed = text.trim();
-    const auto digits = trimmed.startsWithChar ('-') ? trimmed.substring (1) : trimmed;
-    if (digits.isEmpty() || ! digits.containsOnly ("0123456789.") || digits.indexOfChar ('.') != digits.lastIndexOfChar ('.')
-        || digits == ".")
+    const auto form = "--automate takes ID=VALUE@SECONDS, such as mode=Binary@2.5, not '" + text + "'";
+    ParameterChange change;
+    change.argument = text;
+    if (! text.containsChar ('@'))
+    {
+        problem = form + " (no @SECONDS)";
         return std::nullopt;
-    return trimmed.getDoubleValue();
+    }
+    if (! splitAssignment (text.upToLastOccurrenceOf ("@", false, false), change))
+    {
+        problem = form + " (no ID=VALUE before the @)";
+        return std::nullopt;
+    }
+
+    const auto& range = renderRanges::automationSeconds;
+    const auto secondsText = text.fromLastOccurrenceOf ("@", false, false).trim();
+    const auto seconds = parseNumberText (secondsText);
+    juce::String wrong;
+    if (! seconds)
+        wrong = "--automate " + text + ": '" + secondsText + "' after the @ is not a number; SECONDS " + range.describe();
+    else if (*seconds < 0.0)
+        wrong = "--automate " + text + ": the time " + secondsText + " is negative; SECONDS counts from the start of the input and "
+                + range.describe();
+    else if (! range.read (secondsText))
+        wrong = "--automate " + text + ": SECONDS " + range.describe() + ", not " + secondsText;
+    if (wrong.isNotEmpty())
+    {
+        problem = wrong;
+        return std::nullopt;
+    }
+
+    change.seconds = *seconds;
+    return change;
 }
 } // namespace
 
@@ -43,10 +67,13 @@ juce::String renderUsage()
   ferrolume-render [--demo | INPUT] [options] --every-preset FOLDER
   ferrolume-render --list-presets
 
-Renders audio offline through Ferrolume. By default the built Ferrolume.vst3 is loaded through
-VST3 hosting, so the result is what a DAW would get. The output has the input's sample rate and
-channel count, in the format its name asks for: OUTPUT.wav is a 32-bit float WAV, OUTPUT.flac a
-24-bit FLAC, OUTPUT.aiff or OUTPUT.aif a 24-bit AIFF. Any length renders in the same memory.
+Renders audio offline through Ferrolume. By default the Ferrolume.vst3 installed with this program
+is loaded through VST3 hosting (~/.vst3 for a renderer in ~/.local/bin, PREFIX/lib/vst3 for one in
+PREFIX/bin, the bundle built beside it for the build tree's), so the result is what a DAW would
+get. The output has the input's sample rate and channel count, in the format its name asks for:
+OUTPUT.wav is a 32-bit float WAV, OUTPUT.flac a 24-bit FLAC, OUTPUT.aiff or OUTPUT.aif a 24-bit
+AIFF. Any length renders in the same memory. Every file is written under a temporary name beside
+it and put in place only when complete: a render that fails or is interrupted leaves nothing.
 
 Input: WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo, 22050 to 192000 Hz. A file that holds less
 than its header claims is refused, and nothing is ever written over the input.
@@ -57,7 +84,7 @@ Options:
   --preset NAME|FILE     start from a factory preset (by name, any letter case) or from any
                          .vstpreset file of Ferrolume; --set options then apply on top
                            --preset "Slow Shimmer"   --preset ~/my-sound.vstpreset
-  --list-presets         list the factory presets
+  --list-presets         list the factory presets (takes no other argument)
   --every-preset FOLDER  render through every factory preset into FOLDER/NAME.wav, with
                          FOLDER/NAME.png plots and FOLDER/overview.png of all their levels
                            ferrolume-render --demo --every-preset out/presets
@@ -67,13 +94,15 @@ Options:
                            active and sync take on or off:  --set active=off --set sync=on
   --automate ID=VALUE@SECONDS
                          change a parameter from the first block that starts at or after
-                         SECONDS (repeatable, several changes per parameter allowed)
+                         SECONDS, 0 or more (repeatable, several changes per parameter allowed;
+                         a change after the input's last block is warned about)
                            --automate mode=Binary@2 --automate mode=Difference@4.5
-  --block N              block size, 1 to 8192 (default 512):  --block 64
+  --block N              block size in samples, a whole number from 1 to 8192 (default 512):
+                           --block 64
   --tempo BPM            the song's tempo the plug-in sees, 1 to 1000 (default 120)
   --start BEAT           the song position of the first sample, in quarter notes from the
-                         song start, negative for a pre-roll (default 0); with --set sync=on
-                         the steps follow the song:  --set sync=on --tempo 128 --start 64
+                         song start, -1e12 to 1e12, negative for a pre-roll (default 0); with
+                         --set sync=on the steps follow the song:  --set sync=on --tempo 128 --start 64
   --plugin PATH          load another VST3 bundle:  --plugin ~/.vst3/Ferrolume.vst3
   --internal             use the processor built into this program instead of a bundle
   --plot FILE.png        draw input and output waveforms and their RMS envelopes per channel,
@@ -81,12 +110,17 @@ Options:
                          is given
                            --plot out/riff.png
   --quiet                no progress bar
-  --version              the version of Ferrolume this program belongs to
+  --verbose              say on stderr which plug-in module is loaded (its full path) and what
+                         is written
+  --version              the version of Ferrolume this program belongs to, and the plug-in
+                         module it loads (with --plugin or --internal: that one)
   --help                 this text
 
+Numbers: digits with an optional point, sign and exponent: 64, +2.5, -0.75, 1e6, 1.5e3.
 Parameters: steps (1, 2, 4, 8, 16), rate, depth, pattern, mix (0..1),
             mode (Binary, Analytical, Difference), active (on, off), sync (on, off).
-Exit status: 0 on success, 2 for bad input (the message names the problem).
+Exit status: 0 on success, 2 for bad input or a file that cannot be written (the message names
+the problem), 128 + the signal's number when interrupted (SIGINT, SIGTERM, SIGHUP).
 )";
 }
 
@@ -107,28 +141,41 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
             }
             return arguments[++i];
         };
+        const auto numberFor = [&] (const NumberRange& range) -> std::optional<double> {
+            const auto value = needsValue (argument.toRawUTF8());
+            if (! value)
+                return std::nullopt;
+            const auto number = range.read (*value);
+            if (! number)
+                problem = argument + " " + range.describe() + ", not '" + *value + "'";
+            return number;
+        };
 
         if (argument == "--help" || argument == "-h")
         {
             options.showHelp = true;
             return options;
         }
-        if (argument == "--version")
-        {
-            options.showVersion = true;
-            return options;
-        }
         if (argument == "--list-presets")
         {
+            if (arguments.size() > 1)
+            {
+                problem = "--list-presets takes no other argument, not '" + arguments[i == 0 ? 1 : 0] + "'";
+                return std::nullopt;
+            }
             options.listPresets = true;
             return options;
         }
-        if (argument == "--demo")
+        if (argument == "--version")
+            options.showVersion = true;
+        else if (argument == "--demo")
             options.demo = true;
         else if (argument == "--internal")
             options.internal = true;
         else if (argument == "--quiet")
             options.quiet = true;
+        else if (argument == "--verbose")
+            options.verbose = true;
         else if (argument == "--plugin")
         {
             const auto value = needsValue ("--plugin");
@@ -155,34 +202,26 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
             const auto value = needsValue ("--plot");
             if (! value)
                 return std::nullopt;
+            if (! value->endsWithIgnoreCase (".png") || juce::File::createFileWithoutCheckingPath (*value).getFileName().equalsIgnoreCase (".png"))
+            {
+                problem = "--plot draws a PNG picture: name it FILE.png, not '" + *value + "'";
+                return std::nullopt;
+            }
             options.plot = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
         }
         else if (argument == "--block")
         {
-            const auto value = needsValue ("--block");
-            if (! value)
+            const auto size = numberFor (renderRanges::block);
+            if (! size)
                 return std::nullopt;
-            const auto size = value->getIntValue();
-            if (! value->trim().containsOnly ("0123456789") || size < minimumBlockSize || size > maximumBlockSize)
-            {
-                problem = "--block takes a whole number from 1 to 8192, not '" + *value + "'";
-                return std::nullopt;
-            }
-            options.blockSize = size;
+            options.blockSize = static_cast<int> (*size);
         }
         else if (argument == "--tempo" || argument == "--start")
         {
-            const auto value = needsValue (argument.toRawUTF8());
-            if (! value)
-                return std::nullopt;
-            const auto number = parseSongNumber (*value);
             const bool tempo = argument == "--tempo";
-            if (! number || (tempo && (*number < 1.0 || *number > 1000.0)))
-            {
-                problem = tempo ? "--tempo takes beats per minute from 1 to 1000, not '" + *value + "'"
-                                : "--start takes a song position in quarter notes, not '" + *value + "'";
+            const auto number = numberFor (tempo ? renderRanges::tempo : renderRanges::start);
+            if (! number)
                 return std::nullopt;
-            }
             (tempo ? options.tempoBpm : options.startQuarters) = *number;
             options.songGiven = true;
         }
@@ -192,9 +231,10 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
             if (! value)
                 return std::nullopt;
             ParameterChange change;
+            change.argument = *value;
             if (! splitAssignment (*value, change))
             {
-                problem = "--set takes ID=VALUE, not '" + *value + "'";
+                problem = "--set takes ID=VALUE, such as mode=Binary, not '" + *value + "'";
                 return std::nullopt;
             }
             options.changes.push_back (change);
@@ -204,15 +244,10 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
             const auto value = needsValue ("--automate");
             if (! value)
                 return std::nullopt;
-            ParameterChange change;
-            const auto assignment = value->upToLastOccurrenceOf ("@", false, false);
-            if (! value->containsChar ('@') || ! splitAssignment (assignment, change)
-                || ! parseSeconds (value->fromLastOccurrenceOf ("@", false, false), change.seconds))
-            {
-                problem = "--automate takes ID=VALUE@SECONDS, not '" + *value + "'";
+            const auto change = parseAutomation (*value, problem);
+            if (! change)
                 return std::nullopt;
-            }
-            automation.push_back (change);
+            automation.push_back (*change);
         }
         else if (argument.startsWith ("-") && argument.length() > 1)
         {
@@ -221,6 +256,16 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
         }
         else
             files.add (argument);
+    }
+
+    if (options.showVersion)
+    {
+        if (! files.isEmpty())
+        {
+            problem = "--version takes no file, not '" + files[0] + "'";
+            return std::nullopt;
+        }
+        return options;
     }
 
     const auto everyPreset = options.everyPreset != juce::File();

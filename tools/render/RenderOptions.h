@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NumberText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -10,7 +12,8 @@ struct ParameterChange
 {
     juce::String parameterId;
     juce::String valueText;
-    double seconds = 0.0; // 0 for --set: before the first block
+    double seconds = 0.0;  // 0 for --set: before the first block
+    juce::String argument; // as typed, for messages: "mode=Binary@2.5"
 };
 
 /** Everything the command line asks for. */
@@ -21,10 +24,11 @@ struct RenderOptions
     bool demo = false;
     bool internal = false;
     bool quiet = false;
+    bool verbose = false;
     bool listPresets = false;
     juce::String preset;     // a factory preset's name or a .vstpreset path; empty: none
     juce::File everyPreset;  // a folder: render through every factory preset into it
-    juce::String pluginPath; // empty: the built bundle
+    juce::String pluginPath; // empty: the bundle installed (or built) with this program
     juce::File input, output, plot;
     int blockSize = 512;
     double tempoBpm = 120.0;              // the song the plug-in's play head plays
@@ -32,6 +36,12 @@ struct RenderOptions
     bool songGiven = false;               // --tempo or --start: the plot shows the beat grid
     std::vector<ParameterChange> changes; // --set first, then --automate in time order
 };
+
+/** What the numeric options take. */
+namespace renderRanges
+{
+extern const NumberRange block, tempo, start, automationSeconds;
+}
 
 /** Parses the arguments after the program name; on failure returns the one-line problem. */
 std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& arguments, juce::String& problem);

@@ -1,5 +1,7 @@
 #include "WaveformPlot.h"
 
+#include "TimeAxis.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <cmath>
@@ -106,14 +108,23 @@ void drawGainLine (juce::Graphics& g, const ChannelTrace& in, const ChannelTrace
     g.strokePath (line, juce::PathStrokeType (1.6f));
 }
 
-/** A vertical line at every quarter note of the song over @p area, stronger at every bar. */
+/** A vertical line at every quarter note of the song over @p area, stronger at every bar. Lines
+    closer than a few pixels would fill the lane: then only the bars are drawn, and then only every
+    second, fourth, eighth... bar, counted from the song's start. */
 void drawBeatGrid (juce::Graphics& g, const BeatGrid& beats, double seconds, juce::Rectangle<float> area)
 {
+    constexpr double leastGap = 4.0; // pixels
     const auto quarterSeconds = 60.0 / beats.tempoBpm;
-    const auto endQuarters = beats.startQuarters + seconds / quarterSeconds;
+    const auto pixelsPerQuarter = area.getWidth() * quarterSeconds / seconds;
+    double step = 1.0; // quarter notes between lines
+    while (step * pixelsPerQuarter < leastGap && step < 1.0e15)
+        step = step < 4.0 ? 4.0 : step * 2.0;
 
-    for (auto quarter = std::ceil (beats.startQuarters); quarter <= endQuarters; quarter += 1.0)
+    const auto first = std::ceil (beats.startQuarters / step) * step;
+    const auto count = std::floor ((beats.startQuarters + seconds / quarterSeconds - first) / step);
+    for (double i = 0.0; i <= count; i += 1.0)
     {
+        const auto quarter = first + i * step;
         const auto t = (quarter - beats.startQuarters) * quarterSeconds;
         const auto x = area.getX() + area.getWidth() * static_cast<float> (t / seconds);
         g.setColour (std::fmod (quarter, 4.0) == 0.0 ? barLine : beatLine);
@@ -127,12 +138,6 @@ const RenderTrace::Channel& inputFor (const RenderTrace& trace, int outputChanne
     return trace.input[static_cast<size_t> (std::min (outputChannel, trace.getNumChannels() - 1))];
 }
 
-bool writePng (const juce::Image& image, const juce::File& destination)
-{
-    destination.deleteFile();
-    juce::FileOutputStream stream (destination);
-    return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
-}
 } // namespace
 
 //==============================================================================
@@ -216,7 +221,7 @@ void RenderTrace::add (std::vector<Channel>& side, const juce::AudioBuffer<float
 }
 
 //==============================================================================
-bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, const juce::File& destination, const BeatGrid* beats)
+juce::Image drawWaveformPlot (const RenderTrace& trace, const juce::String& title, const BeatGrid* beats)
 {
     const auto channels = trace.getNumChannels();
     const auto height = titleHeight + channels * (panelHeight + gainHeight) + axisHeight;
@@ -234,7 +239,8 @@ bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, con
 
     const auto seconds = static_cast<double> (trace.getTotalSamples()) / trace.getSampleRate();
     const auto plotArea = juce::Rectangle<float> (static_cast<float> (leftMargin), 0.0f, static_cast<float> (plotColumns), 0.0f);
-    const auto secondStep = seconds > 20.0 ? 5.0 : (seconds > 4.0 ? 1.0 : 0.25);
+    const auto axis = chooseTimeAxis (seconds, plotColumns);
+    const auto xOf = [&] (double t) { return plotArea.getX() + plotArea.getWidth() * static_cast<float> (t / seconds); };
 
     for (int c = 0; c < channels; ++c)
     {
@@ -245,8 +251,9 @@ bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, con
         g.setColour (grid);
         g.drawRect (area);
         g.drawHorizontalLine (static_cast<int> (area.getCentreY()), area.getX(), area.getRight());
-        for (double t = secondStep; t < seconds; t += secondStep)
-            g.drawVerticalLine (static_cast<int> (area.getX() + area.getWidth() * static_cast<float> (t / seconds)), area.getY(), area.getBottom());
+        for (const auto& tick : axis.ticks)
+            if (tick.seconds > 0.0 && tick.seconds < seconds)
+                g.drawVerticalLine (static_cast<int> (xOf (tick.seconds)), area.getY(), area.getBottom());
 
         drawWave (g, in.plot, area, inputWave);
         drawWave (g, out.plot, area, outputWave.withAlpha (0.85f));
@@ -266,16 +273,20 @@ bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, con
 
     g.setColour (label);
     const auto axisY = titleHeight + channels * (panelHeight + gainHeight);
-    for (double t = 0.0; t <= seconds + 1e-9; t += secondStep)
+    constexpr int labelWidth = minimumLabelSpacing - 10;
+    for (const auto& tick : axis.ticks)
     {
-        const auto x = plotArea.getX() + plotArea.getWidth() * static_cast<float> (t / seconds);
-        g.drawText (juce::String (t, secondStep < 1.0 ? 2 : 0) + " s", static_cast<int> (x) - 30, axisY + 4, 60, 20, juce::Justification::centred);
+        // Centred on its tick, but never past the picture's right edge.
+        const auto left = juce::jmin (static_cast<int> (xOf (tick.seconds)) - labelWidth / 2, plotWidth - 2 - labelWidth);
+        g.drawText (tick.label, left, axisY + 4, labelWidth, 20, juce::Justification::centred);
     }
+    if (axis.caption.isNotEmpty())
+        g.drawText (axis.caption, 4, axisY + 4, leftMargin - 20, 20, juce::Justification::centredLeft);
 
-    return writePng (image, destination);
+    return image;
 }
 
-bool writeLevelOverview (const std::vector<OverviewRow>& rows, const juce::String& title, const juce::File& destination)
+juce::Image drawLevelOverview (const std::vector<OverviewRow>& rows, const juce::String& title)
 {
     const auto height = titleHeight + static_cast<int> (rows.size()) * overviewRowHeight + 8;
     juce::Image image (juce::Image::RGB, plotWidth, height, true);
@@ -307,5 +318,5 @@ bool writeLevelOverview (const std::vector<OverviewRow>& rows, const juce::Strin
                     juce::Justification::centredLeft);
     }
 
-    return writePng (image, destination);
+    return image;
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
+#include <juce_graphics/juce_graphics.h>
 
 #include <vector>
 
@@ -76,11 +77,10 @@ struct BeatGrid
 };
 
 /** Draws each channel's input and output waveforms with their short-term RMS envelopes over a
-    time axis in seconds, and writes the picture as a PNG; with a beat grid, a line at every quarter
-    note and a stronger one at every bar (four quarter notes) under the level lanes. Returns false
-    when it cannot write. */
-bool writeWaveformPlot (const RenderTrace& trace, const juce::String& title, const juce::File& destination,
-                        const BeatGrid* beats = nullptr);
+    time axis with round ticks (chooseTimeAxis); with a beat grid, a line at every quarter note
+    and a stronger one at every bar (four quarter notes) under the level lanes, as many of them
+    as stay apart. */
+juce::Image drawWaveformPlot (const RenderTrace& trace, const juce::String& title, const BeatGrid* beats = nullptr);
 
 struct OverviewRow
 {
@@ -89,5 +89,5 @@ struct OverviewRow
 };
 
 /** Draws one row per rendering of the same input: its name and the output-over-input level lane
-    of each channel, stacked, and writes the picture as a PNG. Returns false when it cannot write. */
-bool writeLevelOverview (const std::vector<OverviewRow>& rows, const juce::String& title, const juce::File& destination);
+    of each channel, stacked. */
+juce::Image drawLevelOverview (const std::vector<OverviewRow>& rows, const juce::String& title);

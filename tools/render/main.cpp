@@ -6,6 +6,7 @@
 #include "InputAudio.h"
 #include "OutputAudio.h"
 #include "ParameterResolver.h"
+#include "PendingFile.h"
 #include "PluginLoader.h"
 #include "RenderFailure.h"
 #include "RenderOptions.h"
@@ -19,7 +20,13 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -27,12 +34,6 @@ namespace
 constexpr int badInput = 2;
 
 using Failure = RenderFailure;
-
-void checkWritableFolder (const juce::File& file, const char* what)
-{
-    if (! file.getParentDirectory().isDirectory())
-        throw Failure { juce::String ("the ") + what + " folder " + file.getParentDirectory().getFullPathName() + " does not exist" };
-}
 
 /** Nothing the renderer writes may land on the input: the user's recording stays as it is. */
 void checkIsNotInput (const juce::File& written, const juce::File& input)
@@ -54,6 +55,7 @@ public:
         if (percent == lastPercent)
             return;
         lastPercent = percent;
+        setProgressLineOpen (percent < 100);
         const auto filled = percent * width / 100;
         std::fprintf (stderr, "\rrendering [%s%s] %3d%%", std::string (static_cast<size_t> (filled), '#').c_str(),
                       std::string (static_cast<size_t> (width - filled), ' ').c_str(), percent);
@@ -137,6 +139,18 @@ void applyPreset (juce::AudioProcessor& plugin, bool internal, const Preset& pre
         throw Failure { "the plug-in refused the preset " + preset.name };
 }
 
+/** The plug-in module a render loads, by its full path, or the processor built in. */
+juce::String pluginText (const RenderOptions& options)
+{
+    if (options.internal)
+        return "the processor built into this program";
+    const auto bundle = chosenBundle (options.pluginPath);
+    const auto module = moduleInBundle (bundle);
+    if (module.existsAsFile())
+        return module.getFullPathName();
+    return module.getFullPathName() + " (not there: no plug-in bundle at " + bundle.getFullPathName() + ")";
+}
+
 /** Renders @p input from its start through a new instance of the plug-in, started from @p preset
     when there is one, with the scheduled changes applied on top, block by block into @p output,
     gathering what the pictures need in @p trace. */
@@ -146,11 +160,13 @@ void render (const RenderOptions& options, InputAudio& input, const Preset* pres
     juce::String problem;
     const auto channels = input.getNumChannels();
     const auto sampleRate = input.getSampleRate();
-    const auto bundle = options.pluginPath.isNotEmpty() ? juce::File::getCurrentWorkingDirectory().getChildFile (options.pluginPath)
-                                                        : defaultBundle();
+    const auto bundle = chosenBundle (options.pluginPath);
     auto plugin = loadFerrolume (options.internal, bundle, sampleRate, options.blockSize, problem);
     if (plugin == nullptr)
         throw Failure { problem };
+    static bool told = false;
+    if (options.verbose && ! std::exchange (told, true))
+        std::fprintf (stderr, "ferrolume-render: plug-in %s\n", pluginText (options).toRawUTF8());
 
     const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout buses;
@@ -202,41 +218,79 @@ juce::String inputName (const RenderOptions& options)
     return options.demo ? juce::String ("demo riff") : options.input.getFileName();
 }
 
-void writePlot (const RenderTrace& trace, const juce::String& title, const juce::File& file, const BeatGrid* beats = nullptr)
+/** Writes @p image into @p file as a PNG and completes it on disk. */
+void writePng (const juce::Image& image, PendingFile& file)
 {
-    if (! writeWaveformPlot (trace, title, file, beats))
-        throw Failure { "cannot write the plot " + file.getFullPathName() };
+    const auto encoded = juce::PNGImageFormat().writeImageToStream (image, file.getStream());
+    file.throwIfStreamFailed();
+    if (! encoded)
+        throw Failure { "cannot encode the picture " + file.getDestination().getFullPathName() };
+    file.finish();
+}
+
+void tell (const RenderOptions& options, const juce::String& text)
+{
+    if (options.verbose)
+        std::fprintf (stderr, "ferrolume-render: %s\n", text.toRawUTF8());
+}
+
+/** Warns about changes that come after the input's last block: no block starts at or after them,
+    so they change nothing. */
+void warnAboutLateChanges (const RenderOptions& options, const InputAudio& input)
+{
+    const auto lastBlockStart = static_cast<double> ((input.getLength() - 1) / options.blockSize * options.blockSize) / input.getSampleRate();
+    const auto length = static_cast<double> (input.getLength()) / input.getSampleRate();
+    for (const auto& change : options.changes)
+        if (change.seconds > lastBlockStart)
+            std::fprintf (stderr, "ferrolume-render: warning: --automate %s comes after the input's last block (the input is %s s long, its last block of %d starts at %s s) and changes nothing\n",
+                          change.argument.toRawUTF8(), juce::String (length, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".").toRawUTF8(), options.blockSize,
+                          juce::String (lastBlockStart, 6).trimCharactersAtEnd ("0").trimCharactersAtEnd (".").toRawUTF8());
 }
 
 /** Renders through every factory preset into the folder: NAME.wav, NAME.png and overview.png,
-    replacing those files and leaving every other file of the folder alone. */
+    replacing those files (all together, once every one is complete) and leaving every other file
+    of the folder alone. */
 void renderEveryPreset (const RenderOptions& options, InputAudio& input, const std::vector<ScheduledChange>& schedule)
 {
     const auto& folder = options.everyPreset;
-    if (! folder.createDirectory())
-        throw Failure { "cannot create the folder " + folder.getFullPathName() };
-
+    if (! folder.isDirectory() && ::mkdir (folder.getFullPathName().toRawUTF8(), 0777) != 0)
+        throw Failure { "cannot create the folder " + folder.getFullPathName() + ": " + juce::String::fromUTF8 (std::strerror (errno)) };
     const auto overviewFile = folder.getChildFile ("overview.png");
-    checkIsNotInput (overviewFile, options.input);
-    for (const auto& factory : tessaryFactoryPresets())
-        for (const auto* extension : { ".wav", ".png" })
-            checkIsNotInput (folder.getChildFile (juce::String (factory.name) + extension), options.input);
 
+    std::vector<std::unique_ptr<OutputAudio>> outputs;
+    std::vector<std::unique_ptr<PendingFile>> pictures;
     std::vector<OverviewRow> rows;
     for (const auto& factory : tessaryFactoryPresets())
     {
         const auto preset = checkedPreset (factory.name, factoryPresetFiles::vst3PresetFor (factory));
-        OutputAudio output (folder.getChildFile (preset.name + ".wav"), input.getSampleRate(), input.getNumChannels());
+        outputs.push_back (std::make_unique<OutputAudio> (folder.getChildFile (preset.name + ".wav"), input.getSampleRate(), input.getNumChannels(), input.getLength()));
+        pictures.push_back (std::make_unique<PendingFile> (folder.getChildFile (preset.name + ".png")));
         RenderTrace trace (input.getNumChannels(), input.getLength(), input.getSampleRate());
-        render (options, input, &preset, schedule, output, trace);
-        output.commit();
-        writePlot (trace, "Ferrolume \"" + preset.name + "\": " + inputName (options) + " -> " + preset.name + ".wav",
-                   folder.getChildFile (preset.name + ".png"));
+        render (options, input, &preset, schedule, *outputs.back(), trace);
+        outputs.back()->finish();
+        writePng (drawWaveformPlot (trace, "Ferrolume \"" + preset.name + "\": " + inputName (options) + " -> " + preset.name + ".wav"),
+                  *pictures.back());
         rows.push_back ({ preset.name, std::move (trace) });
     }
 
-    if (! writeLevelOverview (rows, "Ferrolume factory presets: " + inputName (options), overviewFile))
-        throw Failure { "cannot write the overview " + overviewFile.getFullPathName() };
+    PendingFile overview (overviewFile);
+    writePng (drawLevelOverview (rows, "Ferrolume factory presets: " + inputName (options)), overview);
+
+    std::vector<PendingFile*> files { &overview };
+    for (auto& output : outputs)
+        files.push_back (&output->getFile());
+    for (auto& picture : pictures)
+        files.push_back (picture.get());
+    PendingFile::commit (files);
+    tell (options, "wrote " + juce::String (files.size()) + " files into " + folder.getFullPathName());
+}
+
+/** Throws unless the --every-preset folder can be written, or made where it is missing. */
+void checkEveryPresetFolder (const juce::File& folder)
+{
+    if (folder.existsAsFile())
+        throw Failure { folder.getFullPathName() + " is not a folder (--every-preset writes into it)" };
+    checkDestination (folder.isDirectory() ? folder.getChildFile ("overview.png") : folder, "--every-preset");
 }
 
 int run (const juce::StringArray& arguments)
@@ -254,7 +308,7 @@ int run (const juce::StringArray& arguments)
 
     if (options->showVersion)
     {
-        std::printf ("ferrolume-render %s\n", FERROLUME_VERSION);
+        std::printf ("ferrolume-render %s\nplug-in: %s\n", FERROLUME_VERSION, pluginText (*options).toRawUTF8());
         return 0;
     }
 
@@ -282,23 +336,34 @@ int run (const juce::StringArray& arguments)
     const auto everyPreset = options->everyPreset != juce::File();
     if (everyPreset)
     {
-        checkWritableFolder (options->everyPreset, "preset output");
+        checkEveryPresetFolder (options->everyPreset);
+        for (const auto& factory : tessaryFactoryPresets())
+            for (const auto* extension : { ".wav", ".png" })
+                checkIsNotInput (options->everyPreset.getChildFile (juce::String (factory.name) + extension), options->input);
+        checkIsNotInput (options->everyPreset.getChildFile ("overview.png"), options->input);
     }
     else
     {
-        checkWritableFolder (options->output, "output");
         OutputAudio::checkName (options->output);
         checkIsNotInput (options->output, options->input);
+        checkDestination (options->output, "output");
     }
     if (options->plot != juce::File())
     {
-        checkWritableFolder (options->plot, "plot");
         checkIsNotInput (options->plot, options->input);
         if (isSameFile (options->plot, options->output) || options->plot == options->output)
             throw Failure { "the plot and the output are both " + options->output.getFullPathName() };
+        checkDestination (options->plot, "plot");
     }
 
     const auto input = options->demo ? inputFromMemory (makeDemoRiff(), demoRiffSampleRate) : openInputFile (options->input);
+    if (! options->demo)
+        tell (*options, "input " + options->input.getFullPathName() + ": " + juce::String (input->getNumChannels()) + " channels, "
+                            + juce::String (input->getSampleRate()) + " Hz, " + juce::String (input->getLength()) + " samples");
+    warnAboutLateChanges (*options, *input);
+
+    // From here on an interruption removes what is unfinished.
+    removePendingFilesOnInterruption();
 
     if (everyPreset)
     {
@@ -306,18 +371,27 @@ int run (const juce::StringArray& arguments)
         return 0;
     }
 
-    OutputAudio output (options->output, input->getSampleRate(), input->getNumChannels());
+    // Both files exist under their temporary names before the render starts.
+    OutputAudio output (options->output, input->getSampleRate(), input->getNumChannels(), input->getLength());
+    std::unique_ptr<PendingFile> plot;
+    if (options->plot != juce::File())
+        plot = std::make_unique<PendingFile> (options->plot);
+
     RenderTrace trace (input->getNumChannels(), input->getLength(), input->getSampleRate());
     render (*options, *input, preset ? &*preset : nullptr, schedule, output, trace);
-    output.commit();
+    output.finish();
 
-    if (options->plot != juce::File())
+    std::vector<PendingFile*> files { &output.getFile() };
+    if (plot != nullptr)
     {
         const BeatGrid beats { options->tempoBpm, options->startQuarters };
-        writePlot (trace, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->plot,
-                   options->songGiven ? &beats : nullptr);
+        writePng (drawWaveformPlot (trace, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->songGiven ? &beats : nullptr),
+                  *plot);
+        files.push_back (plot.get());
     }
-
+    PendingFile::commit (files);
+    for (const auto* file : files)
+        tell (*options, "wrote " + file->getDestination().getFullPathName());
     return 0;
 }
 } // namespace
