@@ -113,7 +113,7 @@ void drawGainLine (juce::Graphics& g, const ChannelTrace& in, const ChannelTrace
     second, fourth, eighth... bar, counted from the song's start. */
 void drawBeatGrid (juce::Graphics& g, const BeatGrid& beats, double seconds, juce::Rectangle<float> area)
 {
-    constexpr double leastGap = 4.0; // pixels
+    constexpr double leastGap = 8.0; // pixels
     const auto quarterSeconds = 60.0 / beats.tempoBpm;
     const auto pixelsPerQuarter = area.getWidth() * quarterSeconds / seconds;
     double step = 1.0; // quarter notes between lines
@@ -276,9 +276,21 @@ juce::Image drawWaveformPlot (const RenderTrace& trace, const juce::String& titl
     constexpr int labelWidth = minimumLabelSpacing - 10;
     for (const auto& tick : axis.ticks)
     {
-        // Centred on its tick, but never past the picture's right edge.
-        const auto left = juce::jmin (static_cast<int> (xOf (tick.seconds)) - labelWidth / 2, plotWidth - 2 - labelWidth);
-        g.drawText (tick.label, left, axisY + 4, labelWidth, 20, juce::Justification::centred);
+        // Centred on its tick, except at the ends: there it starts at the plot's left edge, clear
+        // of the caption, or ends at the picture's right edge.
+        auto left = static_cast<int> (xOf (tick.seconds)) - labelWidth / 2;
+        auto justification = juce::Justification::centred;
+        if (left < leftMargin - 2)
+        {
+            left = leftMargin - 2;
+            justification = juce::Justification::centredLeft;
+        }
+        if (left + labelWidth > plotWidth - 2)
+        {
+            left = plotWidth - 2 - labelWidth;
+            justification = juce::Justification::centredRight;
+        }
+        g.drawText (tick.label, left, axisY + 4, labelWidth, 20, justification);
     }
     if (axis.caption.isNotEmpty())
         g.drawText (axis.caption, 4, axisY + 4, leftMargin - 20, 20, juce::Justification::centredLeft);
