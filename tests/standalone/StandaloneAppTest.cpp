@@ -202,6 +202,21 @@ std::optional<TessarySettings> savedSettings (const juce::File& home)
     return settings;
 }
 
+/** ALSA's own configuration with the default device made one that does not open, as on a machine
+    without a sound card, and the devices given; written into the folder. Its path. */
+juce::String alsaConfigurationWithoutDefault (const juce::File& folder, const juce::String& devices)
+{
+    const auto file = folder.getChildFile ("alsa.conf");
+    file.replaceWithText (juce::File ("/usr/share/alsa/alsa.conf").loadFileAsString() + "\npcm.!default {\ntype hw\ncard 99\n}\n" + devices);
+    return file.getFullPathName();
+}
+
+/** JACK's ALSA device as Debian's libasound2-plugins configures it; where that package is not
+    installed, ALSA cannot open it and it stays silent. */
+const juce::String jackDevice = "pcm.jack {\ntype jack\nplayback_ports {\n0 system:playback_1\n1 system:playback_2\n}\n"
+                                "capture_ports {\n0 system:capture_1\n1 system:capture_2\n}\n"
+                                "hint {\nshow on\ndescription \"JACK Audio Connection Kit\"\n}\n}\n";
+
 void expectSettings (const TessarySettings& actual, const TessarySettings& expected)
 {
     for (const auto& entry : tessaryParameterTable)
@@ -228,8 +243,9 @@ bool pressKeys (const juce::StringArray& keys)
 
 TEST (StandaloneApp, StartsWithoutAWordAboutJackAndStaysUp)
 {
+    // No default device and JACK's ALSA device, with no JACK server running.
     TemporaryHome home;
-    RunningApp app (home.folder);
+    RunningApp app (home.folder, { "ALSA_CONFIG_PATH=" + alsaConfigurationWithoutDefault (home.folder, jackDevice) });
     ASSERT_TRUE (app.started()) << FERROLUME_STANDALONE_APP;
     ASSERT_FALSE (app.waitForWindow().isEmpty()) << "no window: " << app.describe();
 
@@ -249,19 +265,14 @@ TEST (StandaloneApp, StartsWithoutAWordAboutJackAndStaysUp)
 
 TEST (StandaloneApp, OpensNoAudioDeviceButTheSystemsDefaultUntilTheUserChooses)
 {
-    // ALSA's own configuration with a default device that does not open, as on a machine without
-    // a sound card, and a device that leaves a file behind when it is opened, as JACK's ALSA device
-    // would connect to JACK.
+    // No default device, and a device that leaves a file behind when it is opened, as JACK's ALSA
+    // device connects to JACK.
     TemporaryHome home;
     const auto probed = home.folder.getChildFile ("probed");
-    const auto configuration = home.folder.getChildFile ("alsa.conf");
-    ASSERT_TRUE (configuration.replaceWithText (juce::File ("/usr/share/alsa/alsa.conf").loadFileAsString()
-                                                + "\npcm.!default {\ntype hw\ncard 99\n}\n"
-                                                  "pcm.probe {\ntype file\nslave.pcm \"null\"\nformat \"raw\"\nfile \""
-                                                + probed.getFullPathName()
-                                                + "\"\nhint {\nshow on\ndescription \"Probe\"\n}\n}\n"));
+    const auto probe = "pcm.probe {\ntype file\nslave.pcm \"null\"\nformat \"raw\"\nfile \"" + probed.getFullPathName()
+                       + "\"\nhint {\nshow on\ndescription \"Probe\"\n}\n}\n";
 
-    RunningApp app (home.folder, { "ALSA_CONFIG_PATH=" + configuration.getFullPathName() });
+    RunningApp app (home.folder, { "ALSA_CONFIG_PATH=" + alsaConfigurationWithoutDefault (home.folder, probe) });
     ASSERT_TRUE (app.started());
     const auto window = app.waitForWindow();
     EXPECT_FALSE (probed.exists()) << "the app opened a device of its own choosing";
@@ -333,7 +344,7 @@ TEST_P (StandaloneAppPresetsMenu, LoadsThePresetChosenInIt)
 
     // The Presets button sits in the title bar beside Options; the menu opens as the button is
     // pressed, and Down goes to the next preset from the first.
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", window, "--sync", "100", "14", "click", "1" }));
+    ASSERT_TRUE (xdotool ({ "mousemove", "--window", window, "100", "14", "click", "1" }));
     juce::StringArray keys;
     for (int i = 0; i < position; ++i)
         keys.add ("Down");

@@ -53,9 +53,11 @@ private:
 
 /** From now on SIGINT, SIGTERM and SIGHUP remove the temporary files of every PendingFile not yet
     committed and end the program with one line on stderr and the status 128 + the signal's
-    number. @p progressOnScreen: a progress bar may be on the line, so the message starts a new
-    one. */
+    number. The handler makes only async-signal-safe calls (unlink, write, _exit). */
 void removePendingFilesOnInterruption();
+
+/** Whether a progress bar is on stderr's current line, which the message of an interruption then
+    leaves first. */
 void setProgressLineOpen (bool open) noexcept;
 
 /** Throws a RenderFailure unless @p file can be written: its folder exists, is a folder and lets
