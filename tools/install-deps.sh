@@ -11,7 +11,7 @@ packages=(
     libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev libgl-dev
     libgtk-3-dev libjpeg-dev libpng-dev libflac-dev libvorbis-dev
     liblilv-dev lilv-utils lv2-dev libmpfr-dev python3-mpmath
-    xvfb xauth xdotool fonts-dejavu-core
+    xvfb xauth xdotool fonts-dejavu-core sox libsndfile1
     "$@"
 )
 

@@ -49,7 +49,9 @@ lintian --fail-on error "$deb" > /dev/null 2>&1 || fail "lintian reports an erro
 echo "apt install"
 apt-get install -y -q "$deb" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt install failed"; }
 
-[ "$(/usr/bin/ferrolume-render --version)" = "ferrolume-render $version" ] || fail "/usr/bin/ferrolume-render --version does not say $version"
+[ "$(/usr/bin/ferrolume-render --version | head -n 1)" = "ferrolume-render $version" ] || fail "/usr/bin/ferrolume-render --version does not say $version"
+/usr/bin/ferrolume-render --version | grep -qx "plug-in: /usr/lib/vst3/Ferrolume.vst3/.*" \
+    || fail "/usr/bin/ferrolume-render does not load the plug-in installed with it"
 LV2_PATH=/usr/lib/lv2 lv2ls | grep -qx "urn:quorvane:ferrolume" || fail "lv2ls does not list the plug-in from /usr/lib/lv2"
 # The installed VST3 renders what the build's renders, sample for sample.
 settings=(--demo --quiet --set mode=Difference --set steps=16 --set rate=0.8 --automate pattern=0.9@2)
