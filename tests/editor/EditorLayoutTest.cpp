@@ -49,7 +49,7 @@ TEST_F (TessaryEditor, OpensAt640By666WithItsControlsOnTheSkin)
     EXPECT_EQ (skin.getLeverFrameBounds (0), Rect (476, 184, 57, 69));
 }
 
-TEST_F (TessaryEditor, ChildrenStackKnobsThenFootSwitchesThenLeversThenToggles)
+TEST_F (TessaryEditor, ChildrenStackKnobsThenFootSwitchesThenLeversThenTogglesThenLights)
 {
     std::vector<std::string> order;
     for (auto* c : skin.getChildren())
@@ -57,9 +57,16 @@ TEST_F (TessaryEditor, ChildrenStackKnobsThenFootSwitchesThenLeversThenToggles)
                          : dynamic_cast<FootSwitchArea*> (c) != nullptr ? "footswitch"
                          : dynamic_cast<ModeSwitchArea*> (c) != nullptr ? "lever"
                          : dynamic_cast<ToggleSwitch*> (c) != nullptr   ? "toggle"
+                         : dynamic_cast<StepLights*> (c) != nullptr     ? "lights"
                                                                         : "other");
 
-    EXPECT_EQ (order, (std::vector<std::string> { "knob", "knob", "knob", "knob", "knob", "footswitch", "lever", "toggle" }));
+    EXPECT_EQ (order, (std::vector<std::string> { "knob", "knob", "knob", "knob", "knob", "footswitch", "lever", "toggle", "lights" }));
+
+    // The lights sit between the name plate and the LED, and take no clicks.
+    EXPECT_EQ (skin.getStepLightsBounds (0), Rect (187, 340, 266, 46));
+    bool takesClicks = true, childrenTakeClicks = true;
+    skin.getStepLights (0)->getInterceptsMouseClicks (takesClicks, childrenTakeClicks);
+    EXPECT_FALSE (takesClicks);
 }
 
 TEST_F (TessaryEditor, DoublesEverythingAt1280)

@@ -121,14 +121,16 @@ TEST_F (TessaryKeyboard, TabGoesRoundTheControlsInReadingOrderAndShiftTabBack)
         EXPECT_EQ (focusedTitle(), title);
     }
 
-    // A screen reader walking the window meets the controls in the same order.
+    // A screen reader walking the window meets the controls in the same order, then the step
+    // lights (read-only, and no stop for Tab).
     juce::StringArray walked;
 
     for (auto* child : open.editor().getAccessibilityHandler()->getChildren())
         if (child->getTitle().isNotEmpty())
             walked.add (child->getTitle());
 
-    EXPECT_EQ (walked.joinIntoString (", "), "Steps, Rate, Depth, Pattern, Mix, Sync, Mode, Active");
+    EXPECT_EQ (walked.joinIntoString (", "), "Steps, Rate, Depth, Pattern, Mix, Sync, Mode, Active, Steps");
+    EXPECT_EQ (open.editor().getAccessibilityHandler()->getChildren().back()->getRole(), juce::AccessibilityRole::staticText);
 
     // From the skin (a click on the bare metal), Shift+Tab starts at the end.
     clickThroughWindow (skin, { 20.0f, 600.0f });

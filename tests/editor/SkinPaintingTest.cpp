@@ -375,9 +375,14 @@ TEST (TessarySkinPainting, LedOffShowsTheLensAndGlowAndOnShowsThePhotograph)
     setRaw (processor, "active", 0.0f);
     const auto off = render (open.editor());
 
+    // The step lights above the LED are their own picture (see the pictures' tests).
+    const auto lights = open.skin().getStepLightsBounds (0);
     for (int y = 411 - 30; y <= 411 + 30; ++y)
         for (int x = 319 - 30; x <= 319 + 30; ++x)
-            ASSERT_EQ (on.getPixelAt (x, y), photograph.getPixelAt (x, y)) << x << ", " << y;
+            if (! lights.contains (x, y))
+            {
+                ASSERT_EQ (on.getPixelAt (x, y), photograph.getPixelAt (x, y)) << x << ", " << y;
+            }
 
     EXPECT_EQ (off.getPixelAt (centre.x, centre.y), juce::Colour (0xff3a2206));
     EXPECT_LE (colourDistance (off.getPixelAt (inGlow.x, inGlow.y), juce::Colour (0xff2a1a0a)), 2);
