@@ -29,6 +29,21 @@ namespace
 constexpr int windowWaitSeconds = 30;
 constexpr int quitWaitMs = 20000;
 
+// The app takes the keyboard and handles keys on its own message loop, after the X server has
+// delivered them: a test gives it this long before it looks or quits (longer for a build under a
+// sanitizer, which runs several times slower).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int settleMs = 3000;
+#elif defined(__has_feature)
+ #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(undefined_behavior_sanitizer)
+constexpr int settleMs = 3000;
+ #else
+constexpr int settleMs = 500;
+ #endif
+#else
+constexpr int settleMs = 500;
+#endif
+
 /** A command's standard output, trimmed; nothing when it fails. */
 std::optional<juce::String> run (const juce::StringArray& command)
 {
@@ -305,7 +320,9 @@ TEST_P (StandaloneAppKeyboard, ReachesThePedalWithoutAClick)
     ASSERT_FALSE (window.isEmpty()) << "no window: " << app.describe();
 
     ASSERT_TRUE (focusWindow (window));
+    juce::Thread::sleep (settleMs);
     ASSERT_TRUE (pressKeys (GetParam().keys));
+    juce::Thread::sleep (settleMs);
     ASSERT_EQ (app.interrupt(), std::optional<int> (0));
 
     const auto saved = savedSettings (home.folder);
