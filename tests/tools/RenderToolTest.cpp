@@ -4,6 +4,10 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include "FloatWavFile.h"
+#include "ParameterResolver.h"
+#include "SongPlayHead.h"
+#include "framework/processor/PedalPluginProcessor.h"
+#include "pedals/tessary/TessaryDescriptor.h"
 #include "pedals/tessary/TessaryPresets.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <thread>
 
 namespace
@@ -260,6 +265,80 @@ juce::File onPath (const char* program)
     return {};
 }
 
+/** A line of a --step-lane table: from which sample on what plays. */
+struct LaneEntry
+{
+    juce::int64 sample = 0;
+    bool playing = false;
+    int step = 0;
+    float left = 0.0f, right = 0.0f;
+};
+
+std::vector<LaneEntry> readStepLane (const juce::File& csv)
+{
+    juce::StringArray lines;
+    lines.addLines (csv.loadFileAsString().trim());
+    EXPECT_EQ (lines[0], "seconds,sample,playing,step,left,right");
+    std::vector<LaneEntry> entries;
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto fields = juce::StringArray::fromTokens (lines[i], ",", "");
+        EXPECT_EQ (fields.size(), 6) << lines[i];
+        entries.push_back ({ fields[1].getLargeIntValue(), fields[2] == "1", fields[3].getIntValue(), fields[4].getFloatValue(), fields[5].getFloatValue() });
+    }
+    return entries;
+}
+
+/** What the engine plays, block by block, told apart only where it changes: the built-in
+    processor played here, in this process, as the renderer plays it (44.1 kHz stereo, a song at
+    120 BPM from its start), with what its step lights show after each block. Also gives the
+    pattern's number of lights. */
+std::vector<LaneEntry> stepsTheEnginePlays (const juce::AudioBuffer<float>& input, const std::vector<std::pair<juce::String, juce::String>>& settings,
+                                            int blockSize, int& numLights)
+{
+    PedalPluginProcessor processor (createTessaryDescriptor());
+    juce::AudioProcessor::BusesLayout buses;
+    buses.inputBuses.add (juce::AudioChannelSet::stereo());
+    buses.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_TRUE (processor.setBusesLayout (buses));
+    SongPlayHead song (120.0, 0.0, 44100.0);
+    processor.setPlayHead (&song);
+    processor.setRateAndBufferSizeDetails (44100.0, blockSize);
+    processor.prepareToPlay (44100.0, blockSize);
+    const ParameterResolver resolver (createTessaryDescriptor());
+    for (const auto& [id, value] : settings)
+    {
+        juce::String problem;
+        const auto resolved = resolver.resolve (id, value, problem);
+        EXPECT_TRUE (resolved.has_value()) << problem;
+        if (resolved)
+            processor.getParameters()[resolved->index]->setValueNotifyingHost (resolved->normalisedValue);
+    }
+
+    std::vector<LaneEntry> entries;
+    juce::AudioBuffer<float> block;
+    juce::MidiBuffer midi;
+    StepDisplayFrame frame;
+    for (int start = 0; start < input.getNumSamples(); start += blockSize)
+    {
+        const auto length = std::min (blockSize, input.getNumSamples() - start);
+        block.setSize (2, length);
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, input, c, start, length);
+        processor.processBlock (block, midi);
+        song.advance (length);
+        processor.readStepDisplay (frame);
+        numLights = frame.numLights;
+        const LaneEntry entry { start, frame.playing, frame.currentLight, frame.levels[0][static_cast<size_t> (frame.currentLight)],
+                                frame.levels[1][static_cast<size_t> (frame.currentLight)] };
+        if (entries.empty() || entries.back().step != entry.step || entries.back().left != entry.left || entries.back().right != entry.right
+            || entries.back().playing != entry.playing)
+            entries.push_back (entry);
+    }
+    processor.setPlayHead (nullptr);
+    return entries;
+}
+
 class RenderTool : public testing::Test
 {
 protected:
@@ -312,6 +391,87 @@ TEST_F (RenderTool, RendersEachModeThroughTheBundleAndPlots)
     }
     EXPECT_GT (maxDifference (outputs[0], outputs[1]), 0.01f);
     EXPECT_GT (maxDifference (outputs[1], outputs[2]), 0.01f);
+}
+
+// The plot's step lane holds what the engine plays, in every mode and pattern length: its levels,
+// step after step in order, changing where a step ends. The lane is checked in the table
+// --step-lane writes from the same entries the plot draws.
+TEST_F (RenderTool, StepLaneHoldsTheStepsTheEnginePlaysInEveryMode)
+{
+    constexpr int blockSize = 64;
+    const auto signal = testSignal (2, 3 * 44100);
+    const auto input = file ("input.wav");
+    writeWav (input, signal, 44100.0, 32);
+
+    for (const char* mode : { "Binary", "Analytical", "Difference" })
+    {
+        for (const char* steps : { "1", "8", "16" })
+        {
+            SCOPED_TRACE (juce::String (mode) + ", " + steps + " steps");
+            const auto lane = file ("lane.csv"), plot = file ("plot.png");
+            const auto result = runRender ({ "--internal", "--block", juce::String (blockSize), "--set", juce::String ("mode=") + mode, "--set",
+                                             juce::String ("steps=") + steps, "--set", "rate=0.8", "--plot", plot.getFullPathName(), "--step-lane",
+                                             lane.getFullPathName(), input.getFullPathName(), file ("out.wav").getFullPathName() });
+            ASSERT_EQ (result.exitCode, 0) << result.output;
+            EXPECT_TRUE (juce::ImageFileFormat::loadFrom (plot).isValid());
+
+            int numLights = 0;
+            const auto expected = stepsTheEnginePlays (signal, { { "mode", mode }, { "steps", steps }, { "rate", "0.8" } }, blockSize, numLights);
+            EXPECT_EQ (numLights, juce::String (steps) == "1" ? 16 : juce::String (steps).getIntValue());
+            const auto entries = readStepLane (lane);
+            ASSERT_EQ (entries.size(), expected.size());
+            for (size_t i = 0; i < entries.size(); ++i)
+            {
+                EXPECT_EQ (entries[i].sample, expected[i].sample) << i;
+                EXPECT_TRUE (entries[i].playing) << i;
+                EXPECT_EQ (entries[i].step, expected[i].step) << i;
+                EXPECT_NEAR (entries[i].left, expected[i].left, 1.0e-6f) << i;
+                EXPECT_NEAR (entries[i].right, expected[i].right, 1.0e-6f) << i;
+            }
+
+            // Each entry is the next step, and the steps between the first change and the last
+            // are equally long, to within a block: the lane changes at the step boundaries.
+            ASSERT_GT (entries.size(), static_cast<size_t> (numLights + 2)) << "the whole pattern and more";
+            std::vector<juce::int64> lengths;
+            for (size_t i = 1; i < entries.size(); ++i)
+            {
+                EXPECT_EQ (entries[i].step, (entries[i - 1].step + 1) % numLights) << i;
+                if (i >= 2)
+                    lengths.push_back (entries[i].sample - entries[i - 1].sample);
+            }
+            const auto [shortest, longest] = std::minmax_element (lengths.begin(), lengths.end());
+            EXPECT_LE (*longest - *shortest, blockSize);
+
+            // A pattern is there to see: more than one level on each side.
+            std::set<float> lefts, rights;
+            for (const auto& entry : entries)
+                lefts.insert (entry.left), rights.insert (entry.right);
+            EXPECT_GE (lefts.size(), 2u);
+            EXPECT_GE (rights.size(), 2u);
+        }
+    }
+}
+
+// Through the bundle the step display stays inside it: a built-in processor played beside it on
+// the same blocks, settings and changes gives the lane, the same as a render through the built-in
+// processor alone.
+TEST_F (RenderTool, StepLaneThroughTheBundleIsTheBuiltInProcessors)
+{
+    const auto input = stereoInput (48000.0, 60000);
+    const juce::StringArray settings { "--preset", "Slow Shimmer", "--set", "mode=Difference", "--set", "rate=0.9", "--automate", "steps=16@0.4",
+                                       "--automate", "active=off@0.8", "--automate", "active=on@0.9", "--block", "333" };
+    auto viaBundle = settings, viaInternal = settings;
+    viaBundle.addArray ({ "--step-lane", file ("bundle.csv").getFullPathName(), input.getFullPathName(), file ("bundle.wav").getFullPathName() });
+    viaInternal.addArray ({ "--internal", "--step-lane", file ("internal.csv").getFullPathName(), input.getFullPathName(),
+                            file ("internal.wav").getFullPathName() });
+    const auto bundleRun = runRender (viaBundle), internalRun = runRender (viaInternal);
+    ASSERT_EQ (bundleRun.exitCode, 0) << bundleRun.output;
+    ASSERT_EQ (internalRun.exitCode, 0) << internalRun.output;
+
+    const auto lane = readStepLane (file ("internal.csv"));
+    EXPECT_GT (lane.size(), 20u);
+    EXPECT_TRUE (std::any_of (lane.begin(), lane.end(), [] (const LaneEntry& e) { return ! e.playing; })) << "switched off for a while";
+    EXPECT_EQ (file ("bundle.csv").loadFileAsString(), file ("internal.csv").loadFileAsString());
 }
 
 TEST_F (RenderTool, InternalProcessorAndBundleAgreeSampleForSample)
@@ -473,7 +633,7 @@ TEST_F (RenderTool, HelpDocumentsEveryOption)
     const auto result = runRender ({ "--help" });
     EXPECT_EQ (result.exitCode, 0);
     for (const char* option : { "--demo", "--preset", "--list-presets", "--every-preset", "--set", "--automate", "--block", "--plugin",
-                                "--internal", "--plot", "--quiet", "--verbose", "--tempo", "--start", "--version" })
+                                "--internal", "--plot", "--step-lane", "--quiet", "--verbose", "--tempo", "--start", "--version" })
         EXPECT_TRUE (result.output.contains (option)) << option;
 
     const auto version = runRender ({ "--version" });

@@ -106,9 +106,13 @@ Options:
   --plugin PATH          load another VST3 bundle:  --plugin ~/.vst3/Ferrolume.vst3
   --internal             use the processor built into this program instead of a bundle
   --plot FILE.png        draw input and output waveforms and their RMS envelopes per channel,
-                         with the song's beats and bars under the level when --tempo or --start
-                         is given
+                         the output-over-input level and the steps played (each channel's step
+                         levels, 0 to 1, a faint line at each change of step), with the song's
+                         beats and bars under the lanes when --tempo or --start is given
                            --plot out/riff.png
+  --step-lane FILE.csv   write the steps played as text, one line from each block that plays
+                         another step or level: seconds,sample,playing,step,left,right
+                           --step-lane out/steps.csv
   --quiet                no progress bar
   --verbose              say on stderr which plug-in module is loaded (its full path) and what
                          is written
@@ -209,6 +213,18 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
             }
             options.plot = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
         }
+        else if (argument == "--step-lane")
+        {
+            const auto value = needsValue ("--step-lane");
+            if (! value)
+                return std::nullopt;
+            if (! value->endsWithIgnoreCase (".csv") || juce::File::createFileWithoutCheckingPath (*value).getFileName().equalsIgnoreCase (".csv"))
+            {
+                problem = "--step-lane writes a CSV table: name it FILE.csv, not '" + *value + "'";
+                return std::nullopt;
+            }
+            options.stepLane = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+        }
         else if (argument == "--block")
         {
             const auto size = numberFor (renderRanges::block);
@@ -269,9 +285,9 @@ std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& argume
     }
 
     const auto everyPreset = options.everyPreset != juce::File();
-    if (everyPreset && (options.preset.isNotEmpty() || options.plot != juce::File()))
+    if (everyPreset && (options.preset.isNotEmpty() || options.plot != juce::File() || options.stepLane != juce::File()))
     {
-        problem = "--every-preset makes its own plots and takes no --preset";
+        problem = "--every-preset makes its own plots and takes no --preset, --plot or --step-lane";
         return std::nullopt;
     }
 

@@ -30,6 +30,7 @@ struct RenderOptions
     juce::File everyPreset;  // a folder: render through every factory preset into it
     juce::String pluginPath; // empty: the bundle installed (or built) with this program
     juce::File input, output, plot;
+    juce::File stepLane; // --step-lane: the plot's step lane as CSV
     int blockSize = 512;
     double tempoBpm = 120.0;              // the song the plug-in's play head plays
     double startQuarters = 0.0;           // song position of the first sample

@@ -11,13 +11,15 @@ namespace
 constexpr int plotWidth = 1600;
 constexpr int panelHeight = 300;
 constexpr int gainHeight = 90; // the output-over-input level lane under each channel
+constexpr int stepHeight = 70; // the step lane under it
 constexpr float gainRangeDb = 24.0f;
 constexpr int titleHeight = 40;
 constexpr int axisHeight = 28;
 constexpr int leftMargin = 70, rightMargin = 20;
 constexpr double rmsWindowSeconds = 0.02;
 constexpr int plotColumns = plotWidth - leftMargin - rightMargin;
-constexpr int overviewNameWidth = 230, overviewRowHeight = 70;
+constexpr int overviewNameWidth = 230, overviewGainHeight = 70, overviewStepHeight = 44;
+constexpr int overviewRowHeight = overviewGainHeight + overviewStepHeight;
 constexpr int overviewColumns = plotWidth - overviewNameWidth - leftMargin - rightMargin;
 
 const juce::Colour background { 0xff15171a };
@@ -31,6 +33,7 @@ const juce::Colour gainLine { 0xff7fd1b9 };
 const juce::Colour rightGainLine { 0xff6f9fd8 };
 const juce::Colour beatLine { 0xff3a4049 };
 const juce::Colour barLine { 0xff6a7380 };
+const juce::Colour stepGridLine { 0xff30353d };
 
 /** Minimum and maximum of the samples that fall in each pixel column. */
 void drawWave (juce::Graphics& g, const ChannelTrace& trace, juce::Rectangle<float> area, juce::Colour colour)
@@ -132,6 +135,78 @@ void drawBeatGrid (juce::Graphics& g, const BeatGrid& beats, double seconds, juc
     }
 }
 
+/** The lane of the steps: its frame and its labels, 1 at the top and 0 at the bottom. */
+void drawStepLaneFrame (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (grid);
+    g.drawRect (area);
+    g.setColour (label);
+    g.setFont (12.0f);
+    const auto labelX = static_cast<int> (area.getX()) - 60;
+    g.drawText ("1", labelX, static_cast<int> (area.getY()), 54, 14, juce::Justification::centredRight);
+    g.drawText ("steps", labelX, static_cast<int> (area.getCentreY()) - 8, 54, 16, juce::Justification::centredRight);
+    g.drawText ("0", labelX, static_cast<int> (area.getBottom()) - 14, 54, 14, juce::Justification::centredRight);
+}
+
+/** A faint vertical line where the step changes, left out where it would stand closer than a few
+    pixels to the one before. */
+void drawStepGrid (juce::Graphics& g, const StepTrace& steps, juce::int64 total, juce::Rectangle<float> area)
+{
+    constexpr float leastGap = 3.0f; // pixels
+    const auto& entries = steps.getEntries();
+    auto lastX = -leastGap;
+    g.setColour (stepGridLine);
+    for (size_t i = 1; i < entries.size(); ++i)
+    {
+        if (entries[i].step == entries[i - 1].step && entries[i].playing == entries[i - 1].playing)
+            continue;
+        const auto x = std::floor (area.getX() + area.getWidth() * static_cast<float> (static_cast<double> (entries[i].sample) / static_cast<double> (total)));
+        if (x - lastX < leastGap)
+            continue;
+        lastX = x;
+        g.drawVerticalLine (static_cast<int> (x), area.getY() + 1.0f, area.getBottom() - 1.0f);
+    }
+}
+
+/** One channel's step levels as a stepped line over faint bars, in a lane drawn by
+    drawStepLaneFrame; nothing where the effect is switched off. */
+void drawStepLevels (juce::Graphics& g, const StepTrace& steps, int channel, juce::int64 total, juce::Rectangle<float> area,
+                     juce::Colour colour, bool filled)
+{
+    const auto& entries = steps.getEntries();
+    const auto xOf = [&] (juce::int64 sample) { return area.getX() + area.getWidth() * static_cast<float> (static_cast<double> (sample) / static_cast<double> (total)); };
+    const auto inner = area.reduced (0.0f, 2.0f);
+    const auto yOf = [&] (float level) { return inner.getBottom() - juce::jlimit (0.0f, 1.0f, level) * inner.getHeight(); };
+
+    juce::Path line;
+    bool open = false;
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        const auto& entry = entries[i];
+        if (! entry.playing)
+        {
+            open = false;
+            continue;
+        }
+        const auto x0 = xOf (entry.sample);
+        const auto x1 = i + 1 < entries.size() ? xOf (entries[i + 1].sample) : area.getRight();
+        const auto y = yOf (channel == 0 ? entry.left : entry.right);
+        if (filled)
+        {
+            g.setColour (colour.withAlpha (0.22f));
+            g.fillRect (juce::Rectangle<float> (x0, y, std::max (x1 - x0, 1.0f), inner.getBottom() - y));
+        }
+        if (open)
+            line.lineTo (x0, y);
+        else
+            line.startNewSubPath (x0, y);
+        line.lineTo (x1, y);
+        open = true;
+    }
+    g.setColour (colour);
+    g.strokePath (line, juce::PathStrokeType (1.6f));
+}
+
 /** The input channel an output channel is compared with: a mono input serves both. */
 const RenderTrace::Channel& inputFor (const RenderTrace& trace, int outputChannel)
 {
@@ -203,6 +278,27 @@ float ChannelTrace::rmsAt (int column) const
 }
 
 //==============================================================================
+void StepTrace::add (const StepLevels& levels)
+{
+    if (! entries.empty())
+    {
+        const auto& last = entries.back();
+        if (last.playing == levels.playing && (! levels.playing || (last.step == levels.step && last.left == levels.left && last.right == levels.right)))
+            return;
+    }
+    entries.push_back (levels);
+}
+
+juce::String StepTrace::toCsv (double sampleRate) const
+{
+    juce::String text ("seconds,sample,playing,step,left,right\n");
+    for (const auto& entry : entries)
+        text << juce::String (static_cast<double> (entry.sample) / sampleRate, 6) << "," << entry.sample << "," << (entry.playing ? 1 : 0) << ","
+             << entry.step << "," << juce::String (entry.left, 7) << "," << juce::String (entry.right, 7) << "\n";
+    return text;
+}
+
+//==============================================================================
 RenderTrace::RenderTrace (int numChannels, juce::int64 total, double rate) : sampleRate (rate), totalSamples (total)
 {
     const auto window = std::max (1, static_cast<int> (rmsWindowSeconds * sampleRate));
@@ -224,7 +320,8 @@ void RenderTrace::add (std::vector<Channel>& side, const juce::AudioBuffer<float
 juce::Image drawWaveformPlot (const RenderTrace& trace, const juce::String& title, const BeatGrid* beats)
 {
     const auto channels = trace.getNumChannels();
-    const auto height = titleHeight + channels * (panelHeight + gainHeight) + axisHeight;
+    constexpr int channelHeight = panelHeight + gainHeight + stepHeight;
+    const auto height = titleHeight + channels * channelHeight + axisHeight;
     juce::Image image (juce::Image::RGB, plotWidth, height, true);
     juce::Graphics g (image);
     g.fillAll (background);
@@ -234,8 +331,8 @@ juce::Image drawWaveformPlot (const RenderTrace& trace, const juce::String& titl
     g.drawText (title, leftMargin, 8, plotWidth - leftMargin - rightMargin, 24, juce::Justification::centredLeft);
 
     g.setFont (13.0f);
-    const auto legend = juce::String ("input (grey), output (orange), 20 ms RMS (lines); green: output over input level");
-    g.drawText (legend, plotWidth - 720, 8, 700, 24, juce::Justification::centredRight);
+    const auto legend = juce::String ("input (grey), output (orange), 20 ms RMS (lines); green: output over input level; steps: the levels played");
+    g.drawText (legend, plotWidth - 820, 8, 800, 24, juce::Justification::centredRight);
 
     const auto seconds = static_cast<double> (trace.getTotalSamples()) / trace.getSampleRate();
     const auto plotArea = juce::Rectangle<float> (static_cast<float> (leftMargin), 0.0f, static_cast<float> (plotColumns), 0.0f);
@@ -246,7 +343,7 @@ juce::Image drawWaveformPlot (const RenderTrace& trace, const juce::String& titl
     {
         const auto& in = inputFor (trace, c);
         const auto& out = trace.output[static_cast<size_t> (c)];
-        const auto top = titleHeight + c * (panelHeight + gainHeight);
+        const auto top = titleHeight + c * channelHeight;
         const auto area = plotArea.withY (static_cast<float> (top + 6)).withHeight (static_cast<float> (panelHeight - 12));
         g.setColour (grid);
         g.drawRect (area);
@@ -266,13 +363,20 @@ juce::Image drawWaveformPlot (const RenderTrace& trace, const juce::String& titl
         drawGainLaneFrame (g, lane);
         drawGainLine (g, in.plot, out.plot, lane, gainLine);
 
+        const auto stepLane = lane.withY (static_cast<float> (top + panelHeight + gainHeight)).withHeight (static_cast<float> (stepHeight - 10));
+        drawStepGrid (g, trace.steps, trace.getTotalSamples(), stepLane);
+        if (beats != nullptr)
+            drawBeatGrid (g, *beats, seconds, stepLane);
+        drawStepLaneFrame (g, stepLane);
+        drawStepLevels (g, trace.steps, c, trace.getTotalSamples(), stepLane, c == 0 ? gainLine : rightGainLine, true);
+
         g.setColour (label);
         g.drawText (channels == 1 ? "Mono" : (c == 0 ? "Left" : "Right"), 4, static_cast<int> (area.getY()), leftMargin - 8, 20,
                     juce::Justification::centredLeft);
     }
 
     g.setColour (label);
-    const auto axisY = titleHeight + channels * (panelHeight + gainHeight);
+    const auto axisY = titleHeight + channels * channelHeight;
     constexpr int labelWidth = minimumLabelSpacing - 10;
     for (const auto& tick : axis.ticks)
     {
@@ -309,11 +413,11 @@ juce::Image drawLevelOverview (const std::vector<OverviewRow>& rows, const juce:
     g.setFont (18.0f);
     g.drawText (title, 8, 8, plotWidth - 16, 24, juce::Justification::centredLeft);
     g.setFont (13.0f);
-    g.drawText ("output over input level, 0 dB to -18 dB; green: left, blue: right", plotWidth - 620, 8, 600, 24,
-                juce::Justification::centredRight);
+    g.drawText ("output over input level, 0 dB to -18 dB, and under it the step levels played, 0 to 1; green: left, blue: right",
+                plotWidth - 920, 8, 900, 24, juce::Justification::centredRight);
 
     const auto lane = juce::Rectangle<float> (static_cast<float> (overviewNameWidth + leftMargin), 0.0f, static_cast<float> (overviewColumns),
-                                              static_cast<float> (overviewRowHeight - 10));
+                                              static_cast<float> (overviewGainHeight - 10));
     for (size_t r = 0; r < rows.size(); ++r)
     {
         const auto top = static_cast<float> (titleHeight + static_cast<int> (r) * overviewRowHeight);
@@ -323,6 +427,12 @@ juce::Image drawLevelOverview (const std::vector<OverviewRow>& rows, const juce:
         for (int c = trace.getNumChannels() - 1; c >= 0; --c)
             drawGainLine (g, inputFor (trace, c).overview, trace.output[static_cast<size_t> (c)].overview, lane.withY (top),
                           c == 0 ? gainLine : rightGainLine);
+
+        const auto stepLane = lane.withY (top + static_cast<float> (overviewGainHeight - 6)).withHeight (static_cast<float> (overviewStepHeight - 10));
+        drawStepGrid (g, trace.steps, trace.getTotalSamples(), stepLane);
+        drawStepLaneFrame (g, stepLane);
+        for (int c = std::min (trace.getNumChannels(), 2) - 1; c >= 0; --c)
+            drawStepLevels (g, trace.steps, c, trace.getTotalSamples(), stepLane, c == 0 ? gainLine : rightGainLine, c == 0);
 
         g.setColour (label);
         g.setFont (15.0f);

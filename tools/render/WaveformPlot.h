@@ -42,6 +42,33 @@ private:
     int firstColumn = 0, lastColumn = -1, firstWindow = 0, lastWindow = -1;
 };
 
+/** What the engine plays from one block on, as its step lights show it: the step (with one step,
+    the oscillator's point of its cycle) and each channel's level of it, 0 to 1. */
+struct StepLevels
+{
+    juce::int64 sample = 0; // the first sample of the block it starts in
+    bool playing = false;   // false while the effect is switched off
+    int step = 0;
+    float left = 0.0f, right = 0.0f;
+};
+
+/** The steps of one rendering, one entry per block at most: only a block that plays something
+    else than the one before it adds one, so the entries grow with the steps played, never with the
+    samples or blocks. */
+class StepTrace
+{
+public:
+    void add (const StepLevels& levels);
+
+    const std::vector<StepLevels>& getEntries() const noexcept { return entries; }
+
+    /** The entries as text, a line each after a header: "seconds,sample,playing,step,left,right". */
+    juce::String toCsv (double sampleRate) const;
+
+private:
+    std::vector<StepLevels> entries;
+};
+
 /** What the pictures need of one rendering, gathered block by block as it passes: the input and
     the output of every channel, at the columns of the waveform plot and of the preset overview. */
 class RenderTrace
@@ -61,6 +88,7 @@ public:
         ChannelTrace plot, overview;
     };
     std::vector<Channel> input, output;
+    StepTrace steps;
 
 private:
     static void add (std::vector<Channel>& side, const juce::AudioBuffer<float>& block, int numSamples);
@@ -77,7 +105,8 @@ struct BeatGrid
 };
 
 /** Draws each channel's input and output waveforms with their short-term RMS envelopes over a
-    time axis with round ticks (chooseTimeAxis); with a beat grid, a line at every quarter note
+    time axis with round ticks (chooseTimeAxis); under each channel its level lane and its step
+    lane (the levels the engine plays, a faint line at each change of step); with a beat grid, a line at every quarter note
     and a stronger one at every bar (four quarter notes) under the level lanes, as many of them
     as stay apart. */
 juce::Image drawWaveformPlot (const RenderTrace& trace, const juce::String& title, const BeatGrid* beats = nullptr);
@@ -88,6 +117,6 @@ struct OverviewRow
     RenderTrace trace;
 };
 
-/** Draws one row per rendering of the same input: its name and the output-over-input level lane
-    of each channel, stacked. */
+/** Draws one row per rendering of the same input: its name, the output-over-input level lane of
+    each channel and, under it, their step lane. */
 juce::Image drawLevelOverview (const std::vector<OverviewRow>& rows, const juce::String& title);

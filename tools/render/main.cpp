@@ -15,6 +15,7 @@
 #include "VstPresetFile.h"
 #include "WaveformPlot.h"
 
+#include "framework/processor/PedalPluginProcessor.h"
 #include "pedals/tessary/TessaryDescriptor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -151,9 +152,62 @@ juce::String pluginText (const RenderOptions& options)
     return module.getFullPathName() + " (not there: no plug-in bundle at " + bundle.getFullPathName() + ")";
 }
 
+/** Where the steps the plug-in plays are read: the built-in processor itself, or beside a VST3
+    instance (whose step display stays inside it) a built-in processor of its own, fed the same
+    blocks, parameters, preset and song, whose audio is dropped. The engine is deterministic, so
+    both play the same steps. */
+class StepSource
+{
+public:
+    StepSource (juce::AudioProcessor& plugin, bool internal)
+    {
+        if (! internal)
+            companion.reset (createPluginFilter());
+        pedal = dynamic_cast<PedalPluginProcessor*> (internal ? &plugin : companion.get());
+        if (pedal == nullptr)
+            throw Failure { "the built-in processor shows no steps" };
+    }
+
+    /** The processor the plug-in's settings also go to, beside the plug-in; null when it is the plug-in. */
+    juce::AudioProcessor* getCompanion() const noexcept { return companion.get(); }
+
+    void process (const juce::AudioBuffer<float>& block)
+    {
+        if (companion == nullptr)
+            return;
+        copy.makeCopyOf (block, true);
+        midi.clear();
+        companion->processBlock (copy, midi);
+    }
+
+    /** What the block that has just been processed played. */
+    StepLevels read (juce::int64 blockStart)
+    {
+        pedal->readStepDisplay (frame); // keeps the last frame when none is new
+        StepLevels levels;
+        levels.sample = blockStart;
+        levels.playing = frame.playing && frame.numLights > 0;
+        if (levels.playing)
+        {
+            const auto light = static_cast<size_t> (juce::jlimit (0, StepDisplayFrame::maxLights - 1, frame.currentLight));
+            levels.step = frame.currentLight;
+            levels.left = frame.levels[0][light];
+            levels.right = frame.levels[1][light];
+        }
+        return levels;
+    }
+
+private:
+    std::unique_ptr<juce::AudioProcessor> companion;
+    PedalPluginProcessor* pedal = nullptr;
+    juce::AudioBuffer<float> copy;
+    juce::MidiBuffer midi;
+    StepDisplayFrame frame;
+};
+
 /** Renders @p input from its start through a new instance of the plug-in, started from @p preset
     when there is one, with the scheduled changes applied on top, block by block into @p output,
-    gathering what the pictures need in @p trace. */
+    gathering what the pictures need in @p trace, the steps played among it. */
 void render (const RenderOptions& options, InputAudio& input, const Preset* preset, const std::vector<ScheduledChange>& schedule,
              OutputAudio& output, RenderTrace& trace)
 {
@@ -168,19 +222,31 @@ void render (const RenderOptions& options, InputAudio& input, const Preset* pres
     if (options.verbose && ! std::exchange (told, true))
         std::fprintf (stderr, "ferrolume-render: plug-in %s\n", pluginText (options).toRawUTF8());
 
+    StepSource steps (*plugin, options.internal);
+    auto* companion = steps.getCompanion();
+
     const auto layout = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout buses;
     buses.inputBuses.add (layout);
     buses.outputBuses.add (layout);
-    if (! plugin->setBusesLayout (buses))
+    if (! plugin->setBusesLayout (buses) || (companion != nullptr && ! companion->setBusesLayout (buses)))
         throw Failure { "the plug-in refused a " + juce::String (channels) + "-channel layout" };
 
     SongPlayHead playHead (options.tempoBpm, options.startQuarters, sampleRate);
-    plugin->setPlayHead (&playHead);
-    plugin->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
-    plugin->prepareToPlay (sampleRate, options.blockSize);
+    for (auto* processor : { plugin.get(), companion })
+    {
+        if (processor == nullptr)
+            continue;
+        processor->setPlayHead (&playHead);
+        processor->setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+        processor->prepareToPlay (sampleRate, options.blockSize);
+    }
     if (preset != nullptr)
+    {
         applyPreset (*plugin, options.internal, *preset);
+        if (companion != nullptr)
+            applyPreset (*companion, true, *preset);
+    }
 
     const auto& parameters = plugin->getParameters();
     juce::AudioBuffer<float> block (channels, options.blockSize);
@@ -195,22 +261,34 @@ void render (const RenderOptions& options, InputAudio& input, const Preset* pres
         // Changes reach the plug-in as a host sends them: normalised values, at block starts.
         const auto blockStartSeconds = static_cast<double> (start) / sampleRate;
         for (; nextChange < schedule.size() && schedule[nextChange].seconds <= blockStartSeconds; ++nextChange)
+        {
             if (auto* parameter = parameters[schedule[nextChange].index])
                 parameter->setValueNotifyingHost (schedule[nextChange].normalisedValue);
+            if (companion != nullptr)
+                if (auto* parameter = companion->getParameters()[schedule[nextChange].index])
+                    parameter->setValueNotifyingHost (schedule[nextChange].normalisedValue);
+        }
 
         const auto length = static_cast<int> (std::min<juce::int64> (options.blockSize, total - start));
         block.setSize (channels, length, false, false, true);
         input.read (block, length);
         trace.addInput (block, length);
+        steps.process (block);
         plugin->processBlock (block, midi);
         trace.addOutput (block, length);
+        trace.steps.add (steps.read (start));
         output.write (block, length);
         playHead.advance (length);
         progress.update (static_cast<double> (start + length) / static_cast<double> (total));
     }
 
-    plugin->releaseResources();
-    plugin->setPlayHead (nullptr);
+    for (auto* processor : { plugin.get(), companion })
+    {
+        if (processor == nullptr)
+            continue;
+        processor->releaseResources();
+        processor->setPlayHead (nullptr);
+    }
 }
 
 juce::String inputName (const RenderOptions& options)
@@ -355,6 +433,14 @@ int run (const juce::StringArray& arguments)
             throw Failure { "the plot and the output are both " + options->output.getFullPathName() };
         checkDestination (options->plot, "plot");
     }
+    if (options->stepLane != juce::File())
+    {
+        checkIsNotInput (options->stepLane, options->input);
+        for (const auto& other : { options->output, options->plot })
+            if (isSameFile (options->stepLane, other) || options->stepLane == other)
+                throw Failure { "the step lane and another file written are both " + options->stepLane.getFullPathName() };
+        checkDestination (options->stepLane, "step lane");
+    }
 
     const auto input = options->demo ? inputFromMemory (makeDemoRiff(), demoRiffSampleRate) : openInputFile (options->input);
     if (! options->demo)
@@ -376,6 +462,9 @@ int run (const juce::StringArray& arguments)
     std::unique_ptr<PendingFile> plot;
     if (options->plot != juce::File())
         plot = std::make_unique<PendingFile> (options->plot);
+    std::unique_ptr<PendingFile> stepLane;
+    if (options->stepLane != juce::File())
+        stepLane = std::make_unique<PendingFile> (options->stepLane);
 
     RenderTrace trace (input->getNumChannels(), input->getLength(), input->getSampleRate());
     render (*options, *input, preset ? &*preset : nullptr, schedule, output, trace);
@@ -388,6 +477,13 @@ int run (const juce::StringArray& arguments)
         writePng (drawWaveformPlot (trace, "Ferrolume: " + inputName (*options) + " -> " + options->output.getFileName(), options->songGiven ? &beats : nullptr),
                   *plot);
         files.push_back (plot.get());
+    }
+    if (stepLane != nullptr)
+    {
+        stepLane->getStream().writeText (trace.steps.toCsv (input->getSampleRate()), false, false, nullptr);
+        stepLane->throwIfStreamFailed();
+        stepLane->finish();
+        files.push_back (stepLane.get());
     }
     PendingFile::commit (files);
     for (const auto* file : files)
