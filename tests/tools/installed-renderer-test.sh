@@ -3,10 +3,13 @@
 # from, and says which: installed into a home folder (the renderer in ~/.local/bin, the plug-in in
 # ~/.vst3) and under another prefix (PREFIX/bin and PREFIX/lib/vst3). The installed program holds
 # no path of the build folder, and renders with the build folder out of its reach.
-# Usage: installed-renderer-test.sh BUILD_DIR
+# Usage: installed-renderer-test.sh BUILD_DIR [yes|no]
+#   the second argument: whether to look for the build folder's path in the installed program
+#   (yes, the default; no for a sanitizer build, whose reports name its generated sources' paths)
 set -euo pipefail
 
 build_dir=$(realpath "$1")
+check_build_paths=${2:-yes}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 home="$work/home"
@@ -33,7 +36,12 @@ for pair in "$home/.local/bin/ferrolume-render:$home/.vst3/Ferrolume.vst3" "$wor
     said=$(cd "$work" && HOME="$home" "$renderer" --demo --quiet --verbose "$work/default.wav" 2>&1 | grep -F "plug-in" || true)
     [ "$said" = "ferrolume-render: plug-in $module" ] || fail "$renderer rendered through '$said', not $module"
 
-    ! grep -qF "$build_dir" "$renderer" || fail "$renderer holds the build folder's path $build_dir"
+    # What the program itself holds, not its debug information (which builds with -g carry,
+    # naming the folder each file was compiled in).
+    if [ "$check_build_paths" = yes ]; then
+        objcopy --strip-debug "$renderer" "$work/renderer-without-debug-information"
+        ! grep -qF "$build_dir" "$work/renderer-without-debug-information" || fail "$renderer holds the build folder's path $build_dir"
+    fi
 done
 
 # Started by its bare name from the PATH, it knows where it is just the same.
