@@ -165,7 +165,7 @@ void StepLights::paintLight (juce::Graphics& g, int row, int light, const juce::
 
     if (dark.isNull() || lit.isNull() || mark.isNull())
     {
-        // No sprite: discs in the spec's colours, a ring round the marked one.
+        // No sprite: discs in the display's colours, a ring round the marked one.
         const auto disc = cell.withSizeKeepingCentre (cell.getWidth() * 0.45f, cell.getWidth() * 0.45f);
         g.setColour (juce::Colour (spec.darkColour));
         g.fillEllipse (disc);

@@ -12,13 +12,13 @@
     over the component's bounds. show() takes what the pedal played last and repaints only the
     lights whose brightness or mark changed; the lights take no clicks and no keyboard focus.
 
-    For assistive technology the display is one read-only element titled by the spec, whose value
+    For assistive technology the display is one read-only element titled as described, whose value
     names the pattern's length and each row's levels in words; the step that plays is left out, so
     that a screen reader is not told of every step. */
 class StepLights : public juce::Component
 {
 public:
-    /** @p sprite may be a null image: the lights are then drawn as discs in the spec's colours. */
+    /** @p sprite may be a null image: the lights are then drawn as discs in the display's colours. */
     StepLights (const StepDisplaySpec& specToUse, juce::Image sprite);
     ~StepLights() override;
 
