@@ -97,6 +97,29 @@ void TessaryVoiceBase::finishSyncedBlock (const BlockSettings& s, int numSamples
     syncedPosition = syncedBlock.startQuarters + static_cast<double> (numSamples) * syncedBlock.quartersPerSample;
 }
 
+namespace
+{
+using OscillatorCycle = std::array<std::array<float, TessaryVoiceBase::oscillatorLights>, 2>;
+
+/** The oscillator's levels at the middle of each light's stretch of its cycle, left and right,
+    made once when the program starts rather than on the audio thread. */
+OscillatorCycle oscillatorCycle (bool square)
+{
+    OscillatorCycle cycle {};
+    for (size_t i = 0; i < cycle[0].size(); ++i)
+    {
+        const auto theta = (static_cast<double> (i) + 0.5) / TessaryVoiceBase::oscillatorLights * 2.0 * 3.14159265358979323846;
+        const auto sine = static_cast<float> (std::sin (theta)), cosine = static_cast<float> (std::cos (theta));
+        cycle[0][i] = square ? (sine > 0.0f ? 1.0f : 0.0f) : 0.5f + 0.5f * sine;
+        cycle[1][i] = square ? (sine > 0.0f ? 1.0f : 0.0f) : 0.5f + 0.5f * cosine;
+    }
+    return cycle;
+}
+
+const OscillatorCycle oscillatorSquare = oscillatorCycle (true);
+const OscillatorCycle oscillatorWave = oscillatorCycle (false);
+} // namespace
+
 bool TessaryVoiceBase::describeSteps (StepDisplayFrame& frame) const noexcept
 {
     if (playedSteps <= 0)
@@ -112,14 +135,9 @@ bool TessaryVoiceBase::describeSteps (StepDisplayFrame& frame) const noexcept
         frame.numLights = oscillatorLights;
         frame.currentLight = std::clamp (static_cast<int> (lfoPhase * static_cast<float> (oscillatorLights)), 0, oscillatorLights - 1);
 
-        for (int i = 0; i < oscillatorLights; ++i)
-        {
-            const auto theta = (static_cast<double> (i) + 0.5) / oscillatorLights * 2.0 * 3.14159265358979323846;
-            const auto sine = static_cast<float> (std::sin (theta)), cosine = static_cast<float> (std::cos (theta));
-            const auto index = static_cast<size_t> (i);
-            frame.levels[0][index] = playedMode == 0 ? (sine > 0.0f ? 1.0f : 0.0f) : 0.5f + 0.5f * sine;
-            frame.levels[1][index] = playedMode == 0 ? (sine > 0.0f ? 1.0f : 0.0f) : 0.5f + 0.5f * cosine;
-        }
+        const auto& cycle = playedMode == 0 ? oscillatorSquare : oscillatorWave;
+        std::copy (cycle[0].begin(), cycle[0].end(), frame.levels[0].begin());
+        std::copy (cycle[1].begin(), cycle[1].end(), frame.levels[1].begin());
         return true;
     }
 
