@@ -142,6 +142,34 @@ public:
         return {};
     }
 
+    /** The app's visible windows: its main window, and a menu while one is open. */
+    int visibleWindows()
+    {
+        const auto found = run ({ "xdotool", "search", "--onlyvisible", "--pid", juce::String (pid) });
+        if (! found.has_value())
+            return 0;
+
+        juce::StringArray lines;
+        lines.addLines (*found);
+        lines.removeEmptyStrings();
+        return lines.size();
+    }
+
+    /** Waits until the app shows more than the given number of windows, as when a menu opens;
+        false when it does not in windowWaitSeconds. */
+    bool waitForMoreWindowsThan (int count)
+    {
+        for (int waited = 0; waited < windowWaitSeconds * 1000 && isRunning(); waited += 100)
+        {
+            if (visibleWindows() > count)
+                return true;
+
+            juce::Thread::sleep (100);
+        }
+
+        return false;
+    }
+
     /** Ctrl+C, as in the terminal it was started from: the app's exit status, or nothing when it
         does not end or ends by a signal. */
     std::optional<int> interrupt()
@@ -360,13 +388,17 @@ TEST_P (StandaloneAppPresetsMenu, LoadsThePresetChosenInIt)
     ASSERT_TRUE (focusWindow (window));
 
     // The Presets button sits in the title bar beside Options; the menu opens as the button is
-    // pressed, and Down goes to the next preset from the first.
+    // pressed, in a window of its own, and Down goes to the next preset from the first. Keys sent
+    // before the menu shows would reach the pedal instead.
+    const auto windowsBefore = app.visibleWindows();
     ASSERT_TRUE (xdotool ({ "mousemove", "--window", window, "100", "14", "click", "1" }));
+    ASSERT_TRUE (app.waitForMoreWindowsThan (windowsBefore)) << "the Presets menu did not open: " << app.describe();
     juce::StringArray keys;
     for (int i = 0; i < position; ++i)
         keys.add ("Down");
     keys.add ("Return");
     ASSERT_TRUE (pressKeys (keys));
+    juce::Thread::sleep (settleMs);
     ASSERT_EQ (app.interrupt(), std::optional<int> (0));
 
     const auto saved = savedSettings (home.folder);
