@@ -57,7 +57,8 @@ test: build
 # with such a variable compares nothing: it writes its file and then skips ("wrote ...: not a
 # comparison"), and .ci/run clears the variables before anything runs. Run these only when what
 # the files hold is meant to change, look at what they wrote and commit it:
-#   make update-editor-pictures     tests/data/editor/*.png, the editor's pictures
+#   make update-editor-pictures     tests/data/editor/juceN/*.png, the editor's pictures for the
+#                                   JUCE major version N that the build uses
 #                                   (FERROLUME_WRITE_EDITOR_PICTURES); EDITOR_PICTURES picks some
 #                                   by their tests' names, e.g. EDITOR_PICTURES=on_binary_640
 #   make update-render-reference    tests/data/render-reference.wav, ferrolume-render's output
@@ -90,17 +91,16 @@ update-windows-reference: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS) --target ferrolume_windows_reference
 	$(XVFB) $(BUILD_DIR)/tests/windows/ferrolume_windows_reference --write
 
-# Our C++ in the code base's style (.clang-format): `make format` rewrites it, `make check-format`
-# (run by `make test`) fails on any file that is not formatted.
+# Our C++ in the code base's style (.clang-format), by clang-format 14, Debian 12's: `make format`
+# rewrites it, `make check-format` (run by `make test`) fails on any file that is not formatted, and
+# says so where clang-format 14 is missing (tools/check-format.sh).
 FORMATTED = $(shell git ls-files 'source/*.cpp' 'source/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'tools/*.cpp' 'tools/*.h')
 
 format:
-	@tools/install-deps.sh clang-format
-	clang-format -i $(FORMATTED)
+	@tools/check-format.sh --fix $(FORMATTED)
 
 check-format:
-	@tools/install-deps.sh clang-format
-	@clang-format --dry-run --Werror $(FORMATTED) && echo "Formatting: every file follows .clang-format"
+	@tools/check-format.sh $(FORMATTED)
 
 # The engine's figures (shipped form and plain form side by side), every block's time through
 # settings changes (the tail and the slowest block), then Ferrolume next to peer
@@ -161,7 +161,10 @@ SANITIZE_DIR ?= build-asan
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= $(SANITIZE_DIR)
 FUZZ_SECONDS ?= 60
-CLANG_PACKAGES = clang-14 libclang-rt-14-dev llvm-14
+# The clang each Debian release ships: 14 on Debian 12, 19 on Debian 13.
+CLANG_VERSION ?= $(shell tools/clang-version.sh)
+CLANG_PACKAGES = clang-$(CLANG_VERSION) libclang-rt-$(CLANG_VERSION)-dev llvm-$(CLANG_VERSION)
+export CLANG_VERSION
 
 .PHONY: check-sanitize fuzz
 
@@ -174,20 +177,45 @@ fuzz:
 	tests/fuzz/run-fuzzers.sh "$(FUZZ_DIR)" "$(FUZZ_SECONDS)" "$(JOBS)"
 
 # Releases. `make dist` puts into dist/, each named with the version (written once, in
-# CMakeLists.txt): the Windows installer and a zip of the Windows bundle with the presets, the
-# Debian package, and SHA256SUMS. `make check-dist` makes them and checks them where they land: the
-# system's apt sources as they were before (the build fetches Debian's source packages with an apt
-# configuration of its own, tools/dist/fetch-debian-source.sh), the installer under Wine in a fresh
-# prefix, the package installed on this machine and removed again (needs root).
+# CMakeLists.txt): the Windows installer and a zip of the Windows bundle with the presets, a Debian
+# package for Debian 12 and one for Debian 13, each built on its own release (this machine's
+# natively, the other's in a system of that release, as `make test-debian13` builds it), and
+# SHA256SUMS. `make deb` makes only this release's package. `make check-dist` makes them and checks
+# them where they land: the system's apt sources as they were before (the build fetches Debian's
+# source packages with an apt configuration of its own, tools/dist/fetch-debian-source.sh), the
+# installer under Wine in a fresh prefix, each package installed, used and removed in a fresh
+# system of its release (needs root).
 VERSION := $(shell sed -n 's/^project.Ferrolume VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 DIST_DIR ?= dist
 DIST_PACKAGES = nsis lintian desktop-file-utils
+DEBIAN_RELEASE := $(shell . /etc/os-release 2> /dev/null && echo $$VERSION_ID)
+DEB = $(DIST_DIR)/ferrolume_$(VERSION)~deb$(DEBIAN_RELEASE)_amd64.deb
 
-.PHONY: dist check-dist
+# The other Debian release, and where its system and build live: the systems are kept under
+# SYSTEMS_DIR between runs (tools/debian-system/), the build in the project folder.
+OTHER_RELEASE := $(if $(filter 13,$(DEBIAN_RELEASE)),12,13)
+SUITE_12 = bookworm
+SUITE_13 = trixie
+SYSTEMS_DIR ?= $(HOME)/.cache/ferrolume/systems
+OTHER_BUILD_DIR ?= build-debian$(OTHER_RELEASE)
+OTHER_DEB = $(DIST_DIR)/ferrolume_$(VERSION)~deb$(OTHER_RELEASE)_amd64.deb
 
-dist: build-run windows
+.PHONY: deb dist check-dist test-debian12 test-debian13
+
+deb: build-run
+	tools/dist/make-deb.sh "$(BUILD_DIR)" "$(VERSION)" "$(DEB)"
+
+# The other release: its system, `make run`, `make test` and `make deb` in it, and (with the step
+# "check", left out by DEBIAN_STEPS=build) its package in a fresh system of it.
+DEBIAN_STEPS ?= build check
+
+test-debian12 test-debian13: test-debian%:
+	tools/debian-system/test-release.sh "$(SUITE_$*)" "$(SYSTEMS_DIR)" build-debian$* "$(DIST_DIR)" $(DEBIAN_STEPS)
+
+dist: build-run windows deb
 	@tools/install-deps.sh $(DIST_PACKAGES)
-	tools/dist/make-dist.sh "$(BUILD_DIR)" "$(WINDOWS_BUILD_DIR)" "$(VERSION)" "$(DIST_DIR)"
+	tools/debian-system/test-release.sh "$(SUITE_$(OTHER_RELEASE))" "$(SYSTEMS_DIR)" "$(OTHER_BUILD_DIR)" "$(DIST_DIR)" deb
+	tools/dist/make-dist.sh "$(BUILD_DIR)" "$(WINDOWS_BUILD_DIR)" "$(VERSION)" "$(DIST_DIR)" "$(DEB)" "$(OTHER_DEB)"
 
 check-dist:
 	@tools/dist/apt-sources.sh save "$(BUILD_DIR)/apt-sources-before-dist.txt"
@@ -195,6 +223,7 @@ check-dist:
 	tools/dist/apt-sources.sh compare "$(BUILD_DIR)/apt-sources-before-dist.txt"
 	cmake --build "$(WINDOWS_BUILD_DIR)" --target ferrolume_wine_host --parallel $(WINDOWS_JOBS)
 	cd "$(DIST_DIR)" && sha256sum -c SHA256SUMS
-	tools/dist/check-deb.sh "$(DIST_DIR)/ferrolume_$(VERSION)_amd64.deb" "$(BUILD_DIR)" "$(VERSION)"
+	tools/debian-system/test-release.sh "$(SUITE_$(DEBIAN_RELEASE))" "$(SYSTEMS_DIR)" "$(BUILD_DIR)" "$(DIST_DIR)" check
+	tools/debian-system/test-release.sh "$(SUITE_$(OTHER_RELEASE))" "$(SYSTEMS_DIR)" "$(OTHER_BUILD_DIR)" "$(DIST_DIR)" check
 	tools/dist/check-windows-installer.sh "$(DIST_DIR)/Ferrolume-$(VERSION)-windows-x64-setup.exe" \
 		"$(WINDOWS_BUILD_DIR)" "$(BUILD_DIR)/presets/vst3" "$(VERSION)"

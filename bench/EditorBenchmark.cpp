@@ -9,6 +9,7 @@
 // which does not depend on what is painted, is left out); the idle figure is everything, shown
 // next to the same figure for an empty window of JUCE's.
 
+#include "support/SystemMessageQueue.h"
 #include "support/XDisplay.h"
 
 #include "framework/processor/PedalPluginProcessor.h"
@@ -27,12 +28,6 @@
 #include <memory>
 #include <thread>
 #include <vector>
-
-namespace juce
-{
-// JUCE's own message pump; runDispatchLoopUntil is compiled out without modal loops.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {
@@ -58,13 +53,13 @@ void runMessageLoopFor (double seconds)
     const auto start = Clock::now();
 
     while (secondsSince (start) < seconds)
-        juce::dispatchNextMessageOnSystemQueue (false);
+        dispatchNextSystemMessage (false);
 }
 
 /** Handles what is pending now and returns at once. */
 void drainMessages()
 {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    for (int i = 0; i < 1000 && dispatchNextSystemMessage (true); ++i)
     {
     }
 }

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -131,6 +133,27 @@ BENCHMARK_CAPTURE (optimisedSynced, defaults_512_synced, defaults, 512)->MinTime
 BENCHMARK_CAPTURE (optimisedSynced, one_step_oscillator_512_synced, oneStep, 512)->MinTime (1.0);
 BENCHMARK_CAPTURE (optimisedOn, defaults_512_avx2, TessaryDSP::InstructionSet::avx2, defaults, 512)->MinTime (1.0);
 BENCHMARK_CAPTURE (optimisedOn, defaults_512_baseline, TessaryDSP::InstructionSet::baseline, defaults, 512)->MinTime (1.0);
+/** Whether a run did not measure (an instruction set this processor lacks): Google Benchmark 1.8
+    renamed the run's error_occurred to skipped. */
+template <typename Run, typename = void>
+struct HasSkipped : std::false_type
+{
+};
+
+template <typename Run>
+struct HasSkipped<Run, std::void_t<decltype (std::declval<const Run&>().skipped)>> : std::true_type
+{
+};
+
+template <typename Run>
+bool wasSkipped (const Run& run)
+{
+    if constexpr (HasSkipped<Run>::value)
+        return run.skipped != decltype (run.skipped) {};
+    else
+        return run.error_occurred;
+}
+
 /** Prints what Google Benchmark prints, then a side-by-side table of the engine and the yardstick
     per scenario. */
 class SideBySideReporter : public benchmark::ConsoleReporter
@@ -151,7 +174,7 @@ public:
             const auto slash = name.find ('/');
             const auto scenario = name.substr (slash + 1, name.find ('/', slash + 1) - slash - 1);
             const auto nsPerFrame = run.GetAdjustedCPUTime() / static_cast<double> (blockSizeOf (scenario));
-            if (run.error_occurred)
+            if (wasSkipped (run))
                 continue;
             (name.rfind ("optimised", 0) == 0 ? optimised : plain)[scenario] = nsPerFrame;
             if (std::find (order.begin(), order.end(), scenario) == order.end())

@@ -35,10 +35,12 @@ set(ferrolume_juce_config
     JUCE_USE_WINDOWS_MEDIA_FORMAT=0
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
+if(JUCE_VERSION VERSION_LESS 8)
+    # JUCE 8 has neither, and warns where they are set.
+    list(APPEND ferrolume_juce_config JUCE_DISPLAY_SPLASH_SCREEN=0 JUCE_REPORT_APP_USAGE=0)
+endif()
 
 ferrolume_add_juce_library(ferrolume_juce)
 ferrolume_add_juce_library(ferrolume_juce_host DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 LIBRARIES ${ferrolume_host_libraries})

@@ -1,16 +1,20 @@
-#include "framework/juce7/Lv2TurtleCorrection.h"
+#include "jucefixes/Lv2TurtleCorrection.h"
 
 #include <optional>
 
 namespace lv2TurtleCorrection
 {
-const char* const correctedMarker = "# Corrected after JUCE 7.0.5 wrote it: choice values and ranges, maintainer, program preset.";
+juce::String correctedMarker()
+{
+    return "# Corrected after JUCE " + juce::String (JUCE_MAJOR_VERSION) + "." + juce::String (JUCE_MINOR_VERSION) + "."
+           + juce::String (JUCE_BUILDNUMBER) + " wrote it: choice values and ranges, maintainer, program preset.";
+}
 
 namespace
 {
 bool isCorrected (const juce::String& text)
 {
-    return text.startsWith (correctedMarker);
+    return text.startsWith (correctedMarker());
 }
 
 juce::String numberText (double value)
@@ -68,7 +72,7 @@ juce::String withChoiceRange (const juce::String& block)
 
 juce::String marked (const juce::String& text)
 {
-    return juce::String (correctedMarker) + "\n" + text;
+    return correctedMarker() + "\n" + text;
 }
 
 /** Applies @p change to each top-level statement of a Turtle file (they end with " .\n"). */
@@ -87,13 +91,15 @@ juce::String eachStatement (const juce::String& text, Change change)
 }
 } // namespace
 
-juce::String correctPluginDescription (const juce::String& dspTurtle)
+juce::String correctPluginDescription (const juce::String& dspTurtle, ScalePoints written)
 {
     if (isCorrected (dspTurtle))
         return dspTurtle;
 
-    const auto corrected = eachStatement (dspTurtle, [] (const juce::String& statement) {
-        return statement.contains ("a lv2:Parameter") ? withChoiceRange (withPlainScalePoints (statement)) : statement;
+    const auto corrected = eachStatement (dspTurtle, [written] (const juce::String& statement) {
+        if (! statement.contains ("a lv2:Parameter"))
+            return statement;
+        return withChoiceRange (written == ScalePoints::normalised ? withPlainScalePoints (statement) : statement);
     });
 
     juce::StringArray lines, kept;

@@ -1,7 +1,7 @@
-// ferrolume-lv2-correct BUNDLE: corrects the Turtle files JUCE 7.0.5 wrote into an LV2 bundle (see
+// ferrolume-lv2-correct BUNDLE: corrects the Turtle files JUCE wrote into an LV2 bundle (see
 // Lv2TurtleCorrection.h). The build runs it after JUCE's helper has written them.
 
-#include "framework/juce7/Lv2TurtleCorrection.h"
+#include "jucefixes/Lv2TurtleCorrection.h"
 
 #include <cstdio>
 

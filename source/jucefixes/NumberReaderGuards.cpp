@@ -1,7 +1,7 @@
-// JUCE 7.0.5's number reader overflows on long exponents and reads "nan": the saved values are made
+// JUCE's (7.0.5 and 8.0.6) number reader overflows on long exponents and reads "nan": the saved values are made
 // safe for it (see NumberReaderGuards.h for the tests that say when this can go).
 
-#include "framework/juce7/NumberReaderGuards.h"
+#include "jucefixes/NumberReaderGuards.h"
 
 #include <cmath>
 

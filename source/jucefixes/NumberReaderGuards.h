@@ -1,6 +1,6 @@
 #pragma once
 
-// JUCE 7.0.5's number reader (CharacterFunctions::readDoubleValue) gathers an exponent's digits in an
+// JUCE's (7.0.5 and 8.0.6) number reader (CharacterFunctions::readDoubleValue) gathers an exponent's digits in an
 // int, which overflows past nine digits (a wrong number, or a trap in a checked build), and it reads
 // "nan" as a number. Goes when the state tests StateRobustness.LongExponentsReadAsTheNumberTheyMean
 // and StateRobustness.ValuesThatAreNotNumbersFromTheHostSaveAsZero pass without it.

@@ -1,7 +1,7 @@
-// JUCE 7.0.5 on the system's libpng crashes on a damaged PNG: libpng reads it first (see
+// JUCE (7.0.5 and 8.0.6) on the system's libpng crashes on a damaged PNG: libpng reads it first (see
 // PngCheck.h for the test that says when this can go).
 
-#include "framework/juce7/PngCheck.h"
+#include "jucefixes/PngCheck.h"
 
 #include <juce_graphics/juce_graphics.h>
 

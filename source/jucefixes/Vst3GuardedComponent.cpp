@@ -1,4 +1,4 @@
-// JUCE 7.0.5's VST3 component trusts the length of its private block in a saved state (and reads
+// JUCE's (7.0.5 and 8.0.6) VST3 component trusts the length of its private block in a saved state (and reads
 // past a damaged one), treats any bus direction but input as output, and reads unit and program
 // list indices unchecked. Goes when JUCE's component checks what hosts hand it: when the VST3 tests
 // Vst3UnknownInput.*, Vst3ObjectIdentity.* and Vst3ModuleTest.* pass without the wrappers.
@@ -128,7 +128,7 @@ private:
 
 /** JUCE ends a saved state with a private block: the block, its length as 64 bits and the text
     "JUCEPrivateData". When it restores, it trusts that length and reads the block at the position
-    the length gives, even when the length is larger than the state (JUCE 7.0.5,
+    the length gives, even when the length is larger than the state (JUCE 7.0.5 and 8.0.6,
     JuceVST3Component::setStateInformation): a damaged state made it read outside the data and
     crash. A state passes only when its private block, and the 64-bit zero JUCE writes in front of
     it, lie inside it, and the block reads safely; one without the ending text has no private

@@ -1,4 +1,4 @@
-// JUCE 7.0.5's VST3 controller looks parameters up by index with a checked at(), so a host asking
+// JUCE's (7.0.5 and 8.0.6) VST3 controller looks parameters up by index with a checked at(), so a host asking
 // for an index outside the parameters gets a C++ exception thrown through the C interface; units,
 // program lists and buses go unchecked too. Goes when JUCE's controller checks what hosts hand it:
 // when the VST3 tests Vst3UnknownInput.*, Vst3ObjectIdentity.* and Vst3ModuleTest.* pass without

@@ -1,4 +1,4 @@
-// JUCE 7.0.5's VST3 controller tells the host of a restart from inside a state load (see
+// JUCE's (7.0.5 and 8.0.6) VST3 controller tells the host of a restart from inside a state load (see
 // Vst3HostNotifications.h for the test that says when this can go).
 //
 // Holds back what JUCE's controller tells the host during a host's state call.

@@ -1,6 +1,6 @@
 #pragma once
 
-// JUCE 7.0.5's VST3 controller calls the host's restartComponent from inside setComponentState,
+// JUCE's (7.0.5 and 8.0.6) VST3 controller calls the host's restartComponent from inside setComponentState,
 // that is, while the host is still in the middle of loading a state. Ardour 7.3 answers that call
 // by waiting for what its own state loading holds, and freezes whenever a user picks a VST3
 // preset. Goes when JUCE's controller no longer calls its component handler from setComponentState:

@@ -1,4 +1,4 @@
-// JUCE 7.0.5's VST3 client offers no compatibility class, hands every GetPluginFactory call the
+// JUCE's (7.0.5 and 8.0.6) VST3 client offers no compatibility class, hands every GetPluginFactory call the
 // same factory, and hosts reach its component and controller unguarded (see the wrappers). Goes
 // when JUCE's own factory does all three, leaving GetPluginFactory to it: when Vst3ModuleTest.* and
 // the wrappers' tests (see them) pass with JUCE's factory.

@@ -1,4 +1,4 @@
-// JUCE 7.0.5's client factory is wrapped by the module's own (Vst3ModuleFactory.cpp), and the SDK
+// JUCE's (7.0.5 and 8.0.6) client factory is wrapped by the module's own (Vst3ModuleFactory.cpp), and the SDK
 // would export the wrapped one too; goes with the module's factory. The Windows module's test host
 // (tests/windows) checks the exports.
 //

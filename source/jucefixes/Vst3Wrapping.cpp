@@ -1,4 +1,4 @@
-// What the wrappers around JUCE 7.0.5's VST3 objects share; goes with them (see Vst3Wrapping.h
+// What the wrappers around JUCE's (7.0.5 and 8.0.6) VST3 objects share; goes with them (see Vst3Wrapping.h
 // for the test).
 
 #include "Vst3Wrapping.h"

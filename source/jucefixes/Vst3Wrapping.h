@@ -1,6 +1,6 @@
 #pragma once
 
-// JUCE 7.0.5's VST3 objects cannot be guarded from outside without wrapping every interface they
+// JUCE's (7.0.5 and 8.0.6) VST3 objects cannot be guarded from outside without wrapping every interface they
 // offer: a wrapper answering some interfaces and leaving the rest to JUCE splits the object's COM
 // identity. Goes with the wrappers that need it (Vst3ObjectIdentity.* is the test that shows an
 // identity split).

@@ -1,7 +1,7 @@
-// JUCE 7.0.5's XML reader cannot take every text a damaged state holds: such text is refused before
+// JUCE's (7.0.5 and 8.0.6) XML reader cannot take every text a damaged state holds: such text is refused before
 // it is parsed (see XmlReaderGuards.h for the tests that say when this can go).
 
-#include "framework/juce7/XmlReaderGuards.h"
+#include "jucefixes/XmlReaderGuards.h"
 
 #include <algorithm>
 #include <string_view>

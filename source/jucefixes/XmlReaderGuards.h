@@ -1,6 +1,6 @@
 #pragma once
 
-// JUCE 7.0.5's XML reader runs past the end of text that is not valid UTF-8, loops for ever on a
+// JUCE's (7.0.5 and 8.0.6) XML reader runs past the end of text that is not valid UTF-8, loops for ever on a
 // processing instruction followed by text inside an element, and keeps an attribute that appears
 // twice in one element twice in a value tree. Goes when the state tests
 // StateRobustness.TextTheXmlReaderCannotTakeIsIgnored and HostileStates.* pass without it.

@@ -2,8 +2,10 @@
 // display scales, with the footswitch on and off, every lever position ("Analytical" and
 // "Difference" at every width, "Binary" at 640 pixels) and knobs all over their ranges, and once
 // with the focus ring around a knob. The comparison is exact: a pixel that differs by one level
-// fails, as in the Windows module's check against the Linux build. Most of the pictures in
-// tests/data/editor/ were painted before the editor kept anything between paints, by resampling
+// fails, as in the Windows module's check against the Linux build. There is one set of pictures
+// per JUCE major version (tests/data/editor/juce7/, juce8/), as JUCE's renderer draws some
+// anti-aliased edges a level or two apart from one version to the next. Most of the pictures in
+// tests/data/editor/juce7/ were painted before the editor kept anything between paints, by resampling
 // the whole skin and every knob afresh at each paint; whatever it keeps now must give the same
 // pixels. The sync toggle and the step lights, which most of the pictures predate, are left out of
 // their comparison: their rectangles (and the pixel around them that resampling may touch) are
@@ -102,6 +104,7 @@ juce::File pictureFolder()
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
+    file.getParentDirectory().createDirectory();
     juce::FileOutputStream stream (file);
     return stream.openedOk() && juce::PNGImageFormat().writeImageToStream (image, stream);
 }

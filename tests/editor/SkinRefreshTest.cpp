@@ -59,7 +59,9 @@ struct SkinRefresh : testing::Test
         return bounds;
     }
 
-    /** Sets the window's state as a window manager does when it minimises or restores it. */
+    /** Sets the window's state as a window manager does when it minimises or restores it: the
+        ICCCM state (which JUCE 7 reads) and the hidden flag of the desktop's window state (which
+        JUCE 8 reads). */
     void setMinimised (bool minimised)
     {
         auto* display = XOpenDisplay (nullptr);
@@ -69,6 +71,10 @@ struct SkinRefresh : testing::Test
         const long state[] = { minimised ? IconicState : NormalState, None };
         XChangeProperty (display, window, wmState, wmState, 32, PropModeReplace,
                          reinterpret_cast<const unsigned char*> (state), 2);
+        const auto netWmState = XInternAtom (display, "_NET_WM_STATE", False);
+        const long hidden[] = { static_cast<long> (XInternAtom (display, "_NET_WM_STATE_HIDDEN", False)) };
+        XChangeProperty (display, window, netWmState, XA_ATOM, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*> (hidden), minimised ? 1 : 0);
         XSync (display, False);
         XCloseDisplay (display);
         ASSERT_EQ (skin.getPeer()->isMinimised(), minimised);

@@ -8,19 +8,22 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+# The clang of this Debian release (tools/clang-version.sh), unless CLANG_VERSION names another.
+clang_version=${CLANG_VERSION:-$(tools/clang-version.sh)}
+
 fuzz_dir=${1:-build-asan}
 seconds=${2:-60}
 jobs=${3:-$(nproc)}
 targets=(processor_state vst3_state processing)
 
-export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)}
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-$clang_version || command -v llvm-symbolizer || true)}
 export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/reliability/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 # The same configuration as the address and undefined behaviour build of run-sanitizers.sh, so that
 # after `make check-sanitize` only the fuzz programs are left to link.
-cmake -S . -B "$fuzz_dir" -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+cmake -S . -B "$fuzz_dir" -DCMAKE_C_COMPILER=clang-$clang_version -DCMAKE_CXX_COMPILER=clang++-$clang_version \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFERROLUME_BUILD_BENCHMARKS=OFF \
     -DFERROLUME_SANITIZE=address,undefined -DFERROLUME_FUZZ=ON
 cmake --build "$fuzz_dir" --parallel "$jobs" --target "${targets[@]/#/ferrolume_fuzz_}"

@@ -29,10 +29,14 @@ TEST (JuceHostView, ScanAndInstanceMatchTheProduct)
     EXPECT_EQ (description.version, "0.3.0");
     EXPECT_EQ (description.category, "Fx|Modulation");
     EXPECT_FALSE (description.isInstrument);
-    EXPECT_EQ (description.numInputChannels, 2);
-    EXPECT_EQ (description.numOutputChannels, 2);
+    // The scan gives the channel counts where it loads the module (JUCE 7); JUCE 8 reads the
+    // bundle's moduleinfo.json instead, which names no channels, and leaves them unknown (0).
+    for (const auto channels : { description.numInputChannels, description.numOutputChannels })
+        EXPECT_TRUE (channels == 2 || (JUCE_MAJOR_VERSION >= 8 && channels == 0)) << channels;
 
     EXPECT_EQ (plugin->getName(), "Ferrolume");
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
     EXPECT_FALSE (plugin->acceptsMidi());
     EXPECT_TRUE (plugin->hasEditor());
 

@@ -9,6 +9,8 @@
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -125,8 +127,11 @@ int32 channelsOfFirstBus (Host& h, Vst::BusDirection direction)
     return bus.channelCount;
 }
 
-// JUCE implements none of the program data and pitch name calls, and answers kNotImplemented to
-// any program of any list.
+// JUCE implements none of the program data calls, and answers kNotImplemented to any program of
+// any list. The pitch name calls answer that there are none: JUCE 7 by kNotImplemented, JUCE 8 by
+// asking the processor, which names no notes, and answering kResultFalse.
+constexpr tresult noPitchNames = JUCE_MAJOR_VERSION >= 8 ? kResultFalse : kNotImplemented;
+
 const UnitIndexCall unitIndexCalls[] = {
     { "getUnitInfo", [] (Host&, Vst::IUnitInfo& u) { return u.getUnitCount(); },
       [] (Host&, Vst::IUnitInfo& u, int32 index) {
@@ -154,13 +159,13 @@ const UnitIndexCall unitIndexCalls[] = {
       kNotImplemented },
     { "hasProgramPitchNames", [] (Host&, Vst::IUnitInfo& u) { return firstProgramList (u).programCount; },
       [] (Host&, Vst::IUnitInfo& u, int32 index) { return u.hasProgramPitchNames (firstProgramList (u).id, index); },
-      kNotImplemented },
+      noPitchNames },
     { "getProgramPitchName", [] (Host&, Vst::IUnitInfo& u) { return firstProgramList (u).programCount; },
       [] (Host&, Vst::IUnitInfo& u, int32 index) {
           Vst::String128 name {};
           return u.getProgramPitchName (firstProgramList (u).id, index, 60, name);
       },
-      kNotImplemented },
+      noPitchNames },
     { "setUnitProgramData", [] (Host&, Vst::IUnitInfo& u) { return firstProgramList (u).programCount; },
       [] (Host&, Vst::IUnitInfo& u, int32 index) {
           const char data[] = "program";
@@ -202,12 +207,12 @@ const ProgramListCall programListCalls[] = {
          return u.getProgramInfo (list, 0, "Name", value);
      },
       kNotImplemented },
-    { "hasProgramPitchNames", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) { return u.hasProgramPitchNames (list, 0); }, kNotImplemented },
+    { "hasProgramPitchNames", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) { return u.hasProgramPitchNames (list, 0); }, noPitchNames },
     { "getProgramPitchName", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) {
          Vst::String128 name {};
          return u.getProgramPitchName (list, 0, 60, name);
      },
-      kNotImplemented },
+      noPitchNames },
     { "setUnitProgramData", [] (Vst::IUnitInfo& u, Vst::ProgramListID list) {
          const char data[] = "program";
          auto stream = streamOf (data, sizeof (data));

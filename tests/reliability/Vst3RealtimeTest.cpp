@@ -1,17 +1,19 @@
 // What one call of the module's IAudioProcessor::process does on the audio thread, block kind by
 // block kind: the adapter's own work around the processor's processBlock, which on its own neither
-// allocates, nor locks, nor waits (see RealtimeSafetyTest). Measured, the adapter (JUCE's
-// VST3 client, JUCE 7.0.5):
+// allocates, nor locks, nor waits (see RealtimeSafetyTest). Measured, the adapter (JUCE's VST3
+// client):
 //  - never waits;
-//  - allocates once for every block that reaches the audio path, empty blocks included: it copies
-//    the input bus's channel mapping, a std::vector, by value while it sets up the input channels
+//  - allocates nothing on JUCE 8 (8.0.6). JUCE 7 (7.0.5) allocates once for every block that
+//    reaches the audio path, empty blocks included: it copies the input bus's channel mapping, a
+//    std::vector, by value while it sets up the input channels
 //    (ClientBufferMapperData::setUpInputChannels in juce_VST3Common.h); a parameter flush without
-//    audio allocates nothing;
+//    audio allocates nothing there either;
 //  - locks the processor's callback lock around every such block, uncontended unless the message
 //    thread holds it (nothing in this product takes it there);
 //  - for every parameter change that alters a value, locks the parameter's and the processor's
 //    listener lists (setValueNotifyingHost): two more per changed parameter.
-// The bounds below are exactly that, so that a change in what the adapter does shows here.
+// The bounds below are exactly that, so that a change in what the adapter does shows here: what
+// every JUCE must do (no waits, those locks at most), and no allocation but JUCE 7's one copy.
 
 #include "HostScenario.h"
 #include "host/Vst3Host.h"
@@ -41,7 +43,7 @@ struct KindCase
 {
     BlockKind kind;
     const char* name;
-    std::size_t allocationsPerCall, maxLocksPerCall;
+    std::size_t juce7AllocationsPerCall, maxLocksPerCall;
 };
 
 void PrintTo (const KindCase& c, std::ostream* os) { *os << c.name; }
@@ -136,7 +138,8 @@ TEST_P (AdapterProcessCall, NeverWaitsAndAllocatesAndLocksOnlyWhatTheAdapterDoes
                  static_cast<double> (totals.waits) / calls);
     RecordProperty ("locks_per_call", std::to_string (static_cast<double> (totals.locks) / calls));
 
-    EXPECT_EQ (totals.allocations, kind.allocationsPerCall * calls);
+    const std::size_t allocationsPerCall = JUCE_MAJOR_VERSION >= 8 ? 0 : kind.juce7AllocationsPerCall;
+    EXPECT_EQ (totals.allocations, allocationsPerCall * calls);
     EXPECT_EQ (totals.waits, 0u);
     EXPECT_LE (totals.locks, kind.maxLocksPerCall * calls);
 

@@ -8,12 +8,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
+# The clang of this Debian release (tools/clang-version.sh), unless CLANG_VERSION names another.
+clang_version=${CLANG_VERSION:-$(tools/clang-version.sh)}
+
 asan_dir=${1:-build-asan}
 tsan_dir=${2:-build-tsan}
 jobs=${3:-$(nproc)}
 root=$(pwd)
 
-clang=(-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo
+clang=(-DCMAKE_C_COMPILER=clang-$clang_version -DCMAKE_CXX_COMPILER=clang++-$clang_version -DCMAKE_BUILD_TYPE=RelWithDebInfo
        -DFERROLUME_BUILD_BENCHMARKS=OFF)
 
 # Editor tests need a display: without one, they run inside a virtual X server.
@@ -22,7 +25,7 @@ if [ -z "${DISPLAY:-}" ]; then
     xvfb=(xvfb-run -a -s "-screen 0 1920x1080x24 -noreset")
 fi
 
-export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-14 || command -v llvm-symbolizer || true)}
+export ASAN_SYMBOLIZER_PATH=${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer-$clang_version || command -v llvm-symbolizer || true)}
 
 step() {
     local started=$SECONDS

@@ -156,10 +156,10 @@ public:
     }
 
     /** Waits until the app shows more than the given number of windows, as when a menu opens;
-        false when it does not in windowWaitSeconds. */
-    bool waitForMoreWindowsThan (int count)
+        false when it does not within the time given. */
+    bool waitForMoreWindowsThan (int count, int milliseconds)
     {
-        for (int waited = 0; waited < windowWaitSeconds * 1000 && isRunning(); waited += 100)
+        for (int waited = 0; waited < milliseconds && isRunning(); waited += 100)
         {
             if (visibleWindows() > count)
                 return true;
@@ -390,9 +390,16 @@ TEST_P (StandaloneAppPresetsMenu, LoadsThePresetChosenInIt)
     // The Presets button sits in the title bar beside Options; the menu opens as the button is
     // pressed, in a window of its own, and Down goes to the next preset from the first. Keys sent
     // before the menu shows would reach the pedal instead.
+    // A click that comes while the new window still settles (JUCE 8 lays it out again once it
+    // shows) can go unanswered, so the button is clicked again until the menu shows.
     const auto windowsBefore = app.visibleWindows();
-    ASSERT_TRUE (xdotool ({ "mousemove", "--window", window, "100", "14", "click", "1" }));
-    ASSERT_TRUE (app.waitForMoreWindowsThan (windowsBefore)) << "the Presets menu did not open: " << app.describe();
+    bool menuShows = false;
+    for (int click = 0; click < 5 && ! menuShows; ++click)
+    {
+        ASSERT_TRUE (xdotool ({ "mousemove", "--window", window, "100", "14", "click", "1" }));
+        menuShows = app.waitForMoreWindowsThan (windowsBefore, 2 * settleMs + 1000);
+    }
+    ASSERT_TRUE (menuShows) << "the Presets menu did not open: " << app.describe();
     juce::StringArray keys;
     for (int i = 0; i < position; ++i)
         keys.add ("Down");

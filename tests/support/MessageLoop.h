@@ -3,12 +3,7 @@
 // The tests' message loop: JUCE's own pump, since runDispatchLoopUntil is compiled out without
 // modal loops.
 
-#include <juce_events/juce_events.h>
-
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
+#include "support/SystemMessageQueue.h"
 
 /** Dispatches messages until @p done answers true or @p milliseconds have passed; returns what
     @p done answers last. */
@@ -21,7 +16,7 @@ bool runMessageLoopUntil (Predicate&& done, int milliseconds)
     {
         if (juce::Time::currentTimeMillis() >= end)
             return done();
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! dispatchNextSystemMessage (true))
             juce::Thread::sleep (1);
     }
 
@@ -39,6 +34,6 @@ inline void runMessageLoopFor (int milliseconds)
 inline void dispatchWaitingMessages (int atMost)
 {
     for (int i = 0; i < atMost; ++i)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
+        if (! dispatchNextSystemMessage (true))
             return;
 }

@@ -14,6 +14,9 @@ version=$3
 artefacts="$build/Ferrolume_artefacts/Release"
 export DEBIAN_FRONTEND=noninteractive
 
+# What the check itself uses, on a fresh system too.
+"$(dirname "$0")/../install-packages.sh" lintian lilv-utils xvfb xauth xdotool desktop-file-utils
+
 if dpkg-query -W -f='${Status}' ferrolume 2> /dev/null | grep -q "ok installed"; then
     echo "ferrolume is installed on this machine already: the check would replace it, so it stops" >&2
     exit 1

@@ -2,7 +2,10 @@
 # Builds the Debian package from the Linux build: the VST3 bundle in /usr/lib/vst3, the LV2 bundle in
 # /usr/lib/lv2, the Standalone app (ferrolume, with its desktop entry and icon) and ferrolume-render
 # in /usr/bin with their manual pages, and the factory presets where Linux hosts look for presets
-# shared by every user. The dependencies are worked out from the binaries by dpkg-shlibdeps.
+# shared by every user. The dependencies are worked out from the binaries by dpkg-shlibdeps, so the
+# package is for the Debian release it is built on, and its version says which: 0.3.0~deb12 on
+# Debian 12, 0.3.0~deb13 on Debian 13 (the later release's sorts after the earlier's, so an upgrade
+# of the system replaces the package).
 # Usage: tools/dist/make-deb.sh BUILD_DIR VERSION OUTFILE
 set -euo pipefail
 
@@ -11,6 +14,8 @@ version=$2
 outfile=$(realpath -m "$3")
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+release=$(. /etc/os-release && echo "$VERSION_ID")
+package_version="$version~deb$release"
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
@@ -30,7 +35,7 @@ for page in ferrolume ferrolume-render; do
     sed "s/@VERSION@/$version/" "$here/debian/$page.1" | gzip -9n > "$package/usr/share/man/man1/$page.1.gz"
 done
 sed "s/@VERSION@/$version/" "$here/debian/copyright" > "$doc/copyright"
-sed -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$here/debian/changelog" | gzip -9n > "$doc/changelog.gz"
+sed -e "s/@PACKAGE_VERSION@/$package_version/" -e "s/@VERSION@/$version/" -e "s/@DATE@/$date/" "$here/debian/changelog" | gzip -9n > "$doc/changelog.gz"
 
 # Plug-ins and program without symbols; owner root, plain permissions.
 mapfile -t binaries < <(find "$package/usr" -type f \( -name '*.so' -o -path '*/usr/bin/*' \))
@@ -50,7 +55,7 @@ depends="$depends, libx11-6, libxcursor1, libxext6, libxinerama1, libxrandr2, li
 installed_size=$(du -sk --exclude=DEBIAN "$package" | cut -f1)
 cat > "$package/DEBIAN/control" <<CONTROL
 Package: ferrolume
-Version: $version
+Version: $package_version
 Architecture: amd64
 Maintainer: Quorvane <packages@quorvane.invalid>
 Installed-Size: $installed_size

@@ -1,23 +1,30 @@
 #!/usr/bin/env bash
 # Puts a release into DIST_DIR, every file named with the version: the Windows installer, a zip of
-# the Windows bundle and the presets for installing by hand, the Debian package, and SHA256SUMS.
-# Usage: tools/dist/make-dist.sh BUILD_DIR WINDOWS_BUILD_DIR VERSION DIST_DIR
+# the Windows bundle and the presets for installing by hand, and SHA256SUMS over those and the
+# Debian packages given (made by make-deb.sh on their own releases).
+# Usage: tools/dist/make-dist.sh BUILD_DIR WINDOWS_BUILD_DIR VERSION DIST_DIR DEB...
 set -euo pipefail
 
 build=$(realpath "$1")
 windows_build=$(realpath "$2")
 version=$3
 dist=$(realpath -m "$4")
+shift 4
+mkdir -p "$dist"
+debs=()
+for deb in "$@"; do
+    [ -f "$deb" ] || { echo "no Debian package $deb" >&2; exit 1; }
+    debs+=("$(basename "$deb")")
+    [ "$(realpath "$deb")" = "$dist/$(basename "$deb")" ] || cp "$deb" "$dist/"
+done
 here=$(cd "$(dirname "$0")" && pwd)
 
 windows_bundle="$windows_build/Ferrolume_artefacts/Release/VST3/Ferrolume.vst3"
 presets="$build/presets/vst3"
 setup="Ferrolume-$version-windows-x64-setup.exe"
 zip="Ferrolume-$version-windows-x64.zip"
-deb="ferrolume_${version}_amd64.deb"
 
-mkdir -p "$dist"
-rm -f "$dist/$setup" "$dist/$zip" "$dist/$deb" "$dist/SHA256SUMS"
+rm -f "$dist/$setup" "$dist/$zip" "$dist/SHA256SUMS"
 
 "$here/make-windows-installer.sh" "$version" "$windows_bundle" "$presets" "$dist/$setup"
 echo "Built $dist/$setup"
@@ -42,7 +49,5 @@ sed -i 's/$/\r/' "$folder/INSTALL.txt"
 (cd "$stage" && cmake -E tar cf "$dist/$zip" --format=zip "Ferrolume-$version")
 echo "Built $dist/$zip"
 
-"$here/make-deb.sh" "$build" "$version" "$dist/$deb"
-
-(cd "$dist" && sha256sum "$setup" "$zip" "$deb" > SHA256SUMS)
+(cd "$dist" && sha256sum "$setup" "$zip" "${debs[@]}" > SHA256SUMS)
 echo "Wrote $dist/SHA256SUMS"

@@ -1,7 +1,7 @@
 #include "framework/editor/EmbeddedImage.h"
 
-#if FERROLUME_JUCE7_ADAPTATIONS
- #include "framework/juce7/PngCheck.h"
+#if FERROLUME_JUCE_FIXES
+ #include "jucefixes/PngCheck.h"
 #endif
 
 juce::Image loadEmbeddedPng (const void* data, int size)
@@ -14,7 +14,7 @@ juce::Image loadEmbeddedPng (const void* data, int size)
     if (auto cached = juce::ImageCache::getFromHashCode (cacheKey); cached.isValid())
         return cached;
 
-#if FERROLUME_JUCE7_ADAPTATIONS
+#if FERROLUME_JUCE_FIXES
     if (! pngDecodesCleanly (data, size))
         return {};
 #endif

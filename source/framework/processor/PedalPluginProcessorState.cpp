@@ -2,9 +2,9 @@
 
 #include "framework/processor/PartialStates.h"
 
-#if FERROLUME_JUCE7_ADAPTATIONS
- #include "framework/juce7/NumberReaderGuards.h"
- #include "framework/juce7/XmlReaderGuards.h"
+#if FERROLUME_JUCE_FIXES
+ #include "jucefixes/NumberReaderGuards.h"
+ #include "jucefixes/XmlReaderGuards.h"
 #endif
 
 // The saved state is the parameter tree as single-line XML inside JUCE's binary envelope:
@@ -14,7 +14,7 @@
 void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto state = valueTreeState.copyState();
-#if FERROLUME_JUCE7_ADAPTATIONS
+#if FERROLUME_JUCE_FIXES
     sanitiseParameterValues (state, valueTreeState);
 #endif
 
@@ -24,7 +24,7 @@ void PedalPluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PedalPluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-#if FERROLUME_JUCE7_ADAPTATIONS
+#if FERROLUME_JUCE_FIXES
     if (! isStateTextReadable (data, sizeInBytes))
         return;
 #endif
@@ -35,7 +35,7 @@ void PedalPluginProcessor::setStateInformation (const void* data, int sizeInByte
     if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
         return;
 
-#if FERROLUME_JUCE7_ADAPTATIONS
+#if FERROLUME_JUCE_FIXES
     auto restored = readStateTree (*xml);
     sanitiseParameterValues (restored, valueTreeState);
 #else
