@@ -200,7 +200,7 @@ SYSTEMS_DIR ?= $(HOME)/.cache/ferrolume/systems
 OTHER_BUILD_DIR ?= build-debian$(OTHER_RELEASE)
 OTHER_DEB = $(DIST_DIR)/ferrolume_$(VERSION)~deb$(OTHER_RELEASE)_amd64.deb
 
-.PHONY: deb dist check-dist test-debian12 test-debian13
+.PHONY: deb dist check-dist test-debian12 test-debian13 debian-systems
 
 deb: build-run
 	tools/dist/make-deb.sh "$(BUILD_DIR)" "$(VERSION)" "$(DEB)"
@@ -211,6 +211,13 @@ DEBIAN_STEPS ?= build check
 
 test-debian12 test-debian13: test-debian%:
 	tools/debian-system/test-release.sh "$(SUITE_$*)" "$(SYSTEMS_DIR)" build-debian$* "$(DIST_DIR)" $(DEBIAN_STEPS)
+
+# The systems alone, ready for the targets above and for check-dist: both releases, and the other
+# one's copy to build in with the packages the build needs. Waits mostly on the network and the
+# disk, so CI makes them while it builds.
+debian-systems:
+	tools/debian-system/test-release.sh "$(SUITE_$(DEBIAN_RELEASE))" "$(SYSTEMS_DIR)" "$(BUILD_DIR)" "$(DIST_DIR)" system
+	tools/debian-system/test-release.sh "$(SUITE_$(OTHER_RELEASE))" "$(SYSTEMS_DIR)" "$(OTHER_BUILD_DIR)" "$(DIST_DIR)" prepare
 
 dist: build-run windows deb
 	@tools/install-deps.sh $(DIST_PACKAGES)

@@ -42,14 +42,16 @@ if(TARGET Ferrolume_LV2)
         target_compile_options(Ferrolume_LV2 PRIVATE -fno-sanitize=pointer-overflow)
     endif()
     # The module's entry points wrap JUCE's client, which is compiled under other names, so that
-    # the plug-in reads the song position that hosts give as a bar and a beat
-    # (source/framework/lv2/).
+    # the plug-in reads the song position that hosts give as a bar and a beat, and the block
+    # lengths in whatever size hosts give them (source/framework/lv2/).
     target_sources(Ferrolume_LV2 PRIVATE "${CMAKE_SOURCE_DIR}/source/framework/lv2/Lv2Entry.cpp")
     target_include_directories(Ferrolume_LV2 PRIVATE "${CMAKE_SOURCE_DIR}/source")
     target_compile_definitions(Ferrolume_LV2 PRIVATE
         lv2_descriptor=JuceLv2Descriptor
         lv2ui_descriptor=JuceLv2UiDescriptor)
-    target_sources(ferrolume_code PRIVATE "${CMAKE_SOURCE_DIR}/source/framework/lv2/Lv2SongPosition.cpp")
+    target_sources(ferrolume_code PRIVATE
+        "${CMAKE_SOURCE_DIR}/source/framework/lv2/Lv2IntegerOptions.cpp"
+        "${CMAKE_SOURCE_DIR}/source/framework/lv2/Lv2SongPosition.cpp")
     # Debian's client otherwise falls back to the bare product name as the plug-in's URI before
     # the generated definition is read.
     target_compile_definitions(Ferrolume_LV2 PRIVATE JucePlugin_LV2URI="${ferrolume_lv2_uri}")

@@ -91,7 +91,10 @@ TEST_F (SkinRefresh, AnUnchangedPedalAsksForNoRepaint)
     EXPECT_TRUE (repainted.empty());
 }
 
-TEST_F (SkinRefresh, AChangeRepaintsOnlyTheLedOrTheLeverWithinOnePeriod)
+// The refresh timer asks for the repaint at its next tick; a loaded machine may run the tick late,
+// so the test waits for a change's repaint as long as a slow machine needs, and for a change that
+// shows nothing new, three periods.
+TEST_F (SkinRefresh, AChangeRepaintsOnlyTheLedOrTheLever)
 {
     struct Case
     {
@@ -105,10 +108,13 @@ TEST_F (SkinRefresh, AChangeRepaintsOnlyTheLedOrTheLeverWithinOnePeriod)
     {
         const auto before = juce::roundToInt (getRaw (processor, "mode"));
         setRaw (processor, c.id, c.raw);
-        runMessageLoopFor (PedalSkinComponent::refreshIntervalMs + 30);
+        const auto changed = c.isLed || juce::roundToInt (c.raw) != before;
+        if (changed)
+            runMessageLoopUntil ([this] { return ! repainted.empty(); }, 5000);
+        // Any further repaint the change asks for comes within a period of the first.
+        runMessageLoopFor (changed ? PedalSkinComponent::refreshIntervalMs : 3 * PedalSkinComponent::refreshIntervalMs);
 
         const auto target = c.isLed ? skin.getLedBounds (0) : skin.getLeverRepaintBounds (0);
-        const auto changed = c.isLed || juce::roundToInt (c.raw) != before;
         EXPECT_EQ (! repainted.empty(), changed) << c.id << " = " << c.raw;
 
         for (const auto& area : repainted)

@@ -923,7 +923,9 @@ TEST_F (RenderTool, ALongRenderTakesNoMoreMemoryThanAShortOne)
     // Eight minutes: 21 million samples, 85 MB as floats, which a render holding the audio would add.
     const auto longPeak = peakOfRender (writeTone ("long.wav", 480));
     EXPECT_LT (longPeak, 100.0);
-    EXPECT_LT (longPeak - shortPeak, 16.0) << "short: " << shortPeak << " MB, long: " << longPeak << " MB";
+    // What a render that held the audio would add is five times this bound; the rest varies with
+    // the threads the machine's load leaves running at once (16.2 MB seen on a loaded machine).
+    EXPECT_LT (longPeak - shortPeak, 32.0) << "short: " << shortPeak << " MB, long: " << longPeak << " MB";
 }
 
 // The output of a fixed short input and settings must not drift. To regenerate the reference after

@@ -1,7 +1,8 @@
 // The LV2 module's entry points. JUCE's LV2 client (compiled with its entry points renamed
 // JuceLv2Descriptor and JuceLv2UiDescriptor) does the work; the descriptors here wrap it so that
 // the plug-in reads its event input through Lv2SongPositionSupplement, which gives JUCE the song
-// position that hosts send as a bar and a beat (Lv2SongPosition.h).
+// position that hosts send as a bar and a beat (Lv2SongPosition.h), and so that JUCE reads the
+// host's whole-number options in whatever size the host gives them (Lv2IntegerOptions.h).
 //
 // The plug-in's handle is a wrapper around JUCE's; everything of JUCE's that receives a handle
 // (the state interface, and the UI through the instance-access feature) is handed JUCE's own.
@@ -10,6 +11,7 @@
 #undef lv2_descriptor
 #undef lv2ui_descriptor
 
+#include "framework/lv2/Lv2IntegerOptions.h"
 #include "framework/lv2/Lv2SongPosition.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -73,7 +75,9 @@ LV2_Handle instantiate (const LV2_Descriptor*, double sampleRate, const char* bu
     if (map == nullptr)
         return nullptr;
 
-    auto* inner = juceDescriptor().instantiate (&juceDescriptor(), sampleRate, bundlePath, features);
+    // JUCE reads the options while it starts, and keeps none of them.
+    Lv2IntegerOptions options (findFeature<const LV2_Options_Option*> (features, LV2_OPTIONS__options), *map);
+    auto* inner = juceDescriptor().instantiate (&juceDescriptor(), sampleRate, bundlePath, options.features (features));
 
     if (inner == nullptr)
         return nullptr;
