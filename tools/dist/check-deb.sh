@@ -52,15 +52,22 @@ lintian --fail-on error "$deb" > /dev/null 2>&1 || fail "lintian reports an erro
 echo "apt install"
 apt-get install -y -q "$deb" > "$work/install.log" 2>&1 || { cat "$work/install.log"; fail "apt install failed"; }
 
+echo "  $(dpkg-query -W -f='${Package} ${Version}, Depends: ${Depends}' ferrolume)"
+/usr/bin/ferrolume-render --version | sed 's/^/  /'
 [ "$(/usr/bin/ferrolume-render --version | head -n 1)" = "ferrolume-render $version" ] || fail "/usr/bin/ferrolume-render --version does not say $version"
 /usr/bin/ferrolume-render --version | grep -qx "plug-in: /usr/lib/vst3/Ferrolume.vst3/.*" \
     || fail "/usr/bin/ferrolume-render does not load the plug-in installed with it"
+echo "  lv2ls: $(LV2_PATH=/usr/lib/lv2 lv2ls | tr '\n' ' ')"
 LV2_PATH=/usr/lib/lv2 lv2ls | grep -qx "urn:quorvane:ferrolume" || fail "lv2ls does not list the plug-in from /usr/lib/lv2"
 # The installed VST3 renders what the build's renders, sample for sample.
 settings=(--demo --quiet --set mode=Difference --set steps=16 --set rate=0.8 --automate pattern=0.9@2)
 /usr/bin/ferrolume-render "${settings[@]}" --plugin /usr/lib/vst3/Ferrolume.vst3 "$work/installed.wav" || fail "the installed VST3 does not render"
 "$build/tools/render/ferrolume-render" "${settings[@]}" --plugin "$artefacts/VST3/Ferrolume.vst3" "$work/built.wav"
-cmp -s "$work/installed.wav" "$work/built.wav" || fail "the installed VST3 renders other samples than the build's"
+if cmp -s "$work/installed.wav" "$work/built.wav"; then
+    echo "  the installed VST3 renders the build's samples (SHA-256 $(sha256sum < "$work/installed.wav" | cut -c1-16)...)"
+else
+    fail "the installed VST3 renders other samples than the build's"
+fi
 # With no bundle named, the packaged renderer finds the packaged plug-in.
 (cd "$work" && HOME="$work" /usr/bin/ferrolume-render "${settings[@]}" default.wav) || fail "the packaged renderer finds no plug-in by itself"
 cmp -s "$work/default.wav" "$work/built.wav" || fail "the packaged renderer's own plug-in renders other samples"
@@ -91,6 +98,7 @@ apt-get remove -y -q ferrolume > "$work/remove.log" 2>&1 || { cat "$work/remove.
 while IFS= read -r path; do
     [ -e "$path" ] && fail "$path is still there after apt remove"
 done < "$work/packaged"
+echo "  $(wc -l < "$work/packaged") files checked gone; dpkg: $(dpkg-query -W -f='${Status}' ferrolume 2> /dev/null || echo "no package ferrolume")"
 
 if [ "$failures" -eq 0 ]; then
     echo "Debian package: exact contents, lintian clean, installs, works and removes cleanly"
