@@ -165,26 +165,38 @@ TEST_P (BlockLengthOption, TheBuiltPluginStartsAndPlays)
     auto* sequenceIn = reinterpret_cast<LV2_Atom_Sequence*> (eventsIn.data());
     *sequenceIn = { { sizeof (LV2_Atom_Sequence_Body), uris.urid (LV2_ATOM__Sequence) }, { 0, 0 } };
 
+    // Audio ports to the buffers, event ports to the sequences, control ports (the host's enable
+    // and free-wheeling switches, the latency report) to values of their own at their defaults.
     auto* audioClass = lilv_new_uri (world, LILV_URI_AUDIO_PORT);
+    auto* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
     auto* inputClass = lilv_new_uri (world, LILV_URI_INPUT_PORT);
-    std::vector<float> controls (lilv_plugin_get_num_ports (plugin), 0.0f);
+    const auto numPorts = lilv_plugin_get_num_ports (plugin);
+    std::vector<float> controls (numPorts, 0.0f);
+    eventsOut[0] = eventsOut.size() * sizeof (std::uint64_t) - sizeof (LV2_Atom);
     int audioIn = 0, audioOut = 0;
-    for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
+    for (uint32_t index = 0; index < numPorts; ++index)
     {
         const auto* port = lilv_plugin_get_port_by_index (plugin, index);
         const auto input = lilv_port_is_a (plugin, port, inputClass);
         if (lilv_port_is_a (plugin, port, audioClass))
+        {
             lilv_instance_connect_port (instance, index, input ? in.getWritePointer (audioIn++) : out.getWritePointer (audioOut++));
-        else if (input)
-            lilv_instance_connect_port (instance, index, eventsIn.data());
+        }
+        else if (lilv_port_is_a (plugin, port, atomClass))
+        {
+            lilv_instance_connect_port (instance, index, input ? eventsIn.data() : eventsOut.data());
+        }
         else
         {
-            eventsOut[0] = eventsOut.size() * sizeof (std::uint64_t) - sizeof (LV2_Atom);
-            lilv_instance_connect_port (instance, index, eventsOut.data());
+            LilvNode* defaultValue = nullptr;
+            lilv_port_get_range (plugin, port, &defaultValue, nullptr, nullptr);
+            controls[index] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
+            lilv_node_free (defaultValue);
+            lilv_instance_connect_port (instance, index, &controls[index]);
         }
     }
-    lilv_node_free (audioClass);
-    lilv_node_free (inputClass);
+    for (auto* node : { audioClass, atomClass, inputClass })
+        lilv_node_free (node);
 
     lilv_instance_activate (instance);
     lilv_instance_run (instance, blockSize);

@@ -19,7 +19,7 @@ Lv2IntegerOptions::Lv2IntegerOptions (const LV2_Options_Option* hostOptions, con
     {
         const auto isWholeNumber = option.type == atomInt || option.type == atomLong;
         const auto isJuceForm = (option.type == atomInt && option.size == sizeof (std::int32_t))
-                             || (option.type == atomLong && option.size == sizeof (std::int64_t));
+                                || (option.type == atomLong && option.size == sizeof (std::int64_t));
 
         if (! isWholeNumber || isJuceForm || (option.size != sizeof (std::int32_t) && option.size != sizeof (std::int64_t)))
             continue;
