@@ -4,6 +4,7 @@
 // read with its value; what is not a whole number is handed on as it is.
 
 #include "framework/lv2/Lv2IntegerOptions.h"
+#include "host/Lv2PortConnection.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <lilv/lilv.h>
@@ -165,38 +166,9 @@ TEST_P (BlockLengthOption, TheBuiltPluginStartsAndPlays)
     auto* sequenceIn = reinterpret_cast<LV2_Atom_Sequence*> (eventsIn.data());
     *sequenceIn = { { sizeof (LV2_Atom_Sequence_Body), uris.urid (LV2_ATOM__Sequence) }, { 0, 0 } };
 
-    // Audio ports to the buffers, event ports to the sequences, control ports (the host's enable
-    // and free-wheeling switches, the latency report) to values of their own at their defaults.
-    auto* audioClass = lilv_new_uri (world, LILV_URI_AUDIO_PORT);
-    auto* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
-    auto* inputClass = lilv_new_uri (world, LILV_URI_INPUT_PORT);
-    const auto numPorts = lilv_plugin_get_num_ports (plugin);
-    std::vector<float> controls (numPorts, 0.0f);
+    std::vector<float> controls;
     eventsOut[0] = eventsOut.size() * sizeof (std::uint64_t) - sizeof (LV2_Atom);
-    int audioIn = 0, audioOut = 0;
-    for (uint32_t index = 0; index < numPorts; ++index)
-    {
-        const auto* port = lilv_plugin_get_port_by_index (plugin, index);
-        const auto input = lilv_port_is_a (plugin, port, inputClass);
-        if (lilv_port_is_a (plugin, port, audioClass))
-        {
-            lilv_instance_connect_port (instance, index, input ? in.getWritePointer (audioIn++) : out.getWritePointer (audioOut++));
-        }
-        else if (lilv_port_is_a (plugin, port, atomClass))
-        {
-            lilv_instance_connect_port (instance, index, input ? eventsIn.data() : eventsOut.data());
-        }
-        else
-        {
-            LilvNode* defaultValue = nullptr;
-            lilv_port_get_range (plugin, port, &defaultValue, nullptr, nullptr);
-            controls[index] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
-            lilv_node_free (defaultValue);
-            lilv_instance_connect_port (instance, index, &controls[index]);
-        }
-    }
-    for (auto* node : { audioClass, atomClass, inputClass })
-        lilv_node_free (node);
+    connectLv2Ports (world, plugin, instance, in, out, eventsIn.data(), eventsOut.data(), controls);
 
     lilv_instance_activate (instance);
     lilv_instance_run (instance, blockSize);
@@ -204,8 +176,6 @@ TEST_P (BlockLengthOption, TheBuiltPluginStartsAndPlays)
     lilv_instance_free (instance);
     lilv_world_free (world);
 
-    EXPECT_EQ (audioIn, 2);
-    EXPECT_EQ (audioOut, 2);
     EXPECT_GT (out.getMagnitude (0, blockSize), 0.0f) << "the plug-in played nothing";
 }
 

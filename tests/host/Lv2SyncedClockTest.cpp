@@ -9,6 +9,7 @@
 #include "pedals/tessary/TessaryParameters.h"
 
 #include "framework/lv2/Lv2AtomUtilities.h"
+#include "host/Lv2PortConnection.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <lilv/lilv.h>
@@ -154,34 +155,7 @@ private:
 
     void connectPorts()
     {
-        auto* audioClass = lilv_new_uri (world, LILV_URI_AUDIO_PORT);
-        auto* atomClass = lilv_new_uri (world, LV2_ATOM__AtomPort);
-        auto* inputClass = lilv_new_uri (world, LILV_URI_INPUT_PORT);
-        int audioInputs = 0, audioOutputs = 0;
-        const auto numPorts = lilv_plugin_get_num_ports (plugin);
-        controls.resize (numPorts, 0.0f);
-
-        for (uint32_t index = 0; index < numPorts; ++index)
-        {
-            const auto* port = lilv_plugin_get_port_by_index (plugin, index);
-            const auto input = lilv_port_is_a (plugin, port, inputClass);
-
-            if (lilv_port_is_a (plugin, port, audioClass))
-                lilv_instance_connect_port (instance, index, input ? audioIn.getWritePointer (audioInputs++) : audioOut.getWritePointer (audioOutputs++));
-            else if (lilv_port_is_a (plugin, port, atomClass))
-                lilv_instance_connect_port (instance, index, input ? static_cast<void*> (eventsIn.data()) : static_cast<void*> (eventsOut.data()));
-            else
-            {
-                LilvNode* defaultValue = nullptr;
-                lilv_port_get_range (plugin, port, &defaultValue, nullptr, nullptr);
-                controls[index] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
-                lilv_node_free (defaultValue);
-                lilv_instance_connect_port (instance, index, &controls[index]);
-            }
-        }
-
-        for (auto* node : { audioClass, atomClass, inputClass })
-            lilv_node_free (node);
+        connectLv2Ports (world, plugin, instance, audioIn, audioOut, eventsIn.data(), eventsOut.data(), controls);
     }
 
     void writeEvents()
